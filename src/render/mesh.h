@@ -25,8 +25,8 @@ class Mesh
 public:
     Mesh();
     virtual ~Mesh();
-    Mesh(const Mesh&) = delete;
-    Mesh& operator=(const Mesh&) = delete;
+    Mesh(const Mesh &) = delete;
+    Mesh &operator=(const Mesh &) = delete;
 
     virtual void clear() = 0;
     // One OBJ file per geometry record; false when a file could not be written.
@@ -36,21 +36,21 @@ public:
     // takes over the group material's identifier and double-sided flag); the
     // override program, when given, receives the matrix uniforms.
     virtual void draw(
-        bool hidden, bool mainPass, Material* overrideMaterial, ShaderProgram* overrideProgram)
+        bool hidden, bool mainPass, Material *overrideMaterial, ShaderProgram *overrideProgram)
         = 0;
     virtual bool reload() = 0;
 
     // mvp = glm::translate(mvp, v).
-    void translate(const glm::vec3& v);
+    void translate(const glm::vec3 &v);
 
-    glm::vec3 position { 0.0f };
+    glm::vec3 position{ 0.0f };
     std::unique_ptr<PrimitiveParser> primitives;
-    glm::mat4 mvp { 1.0f };
-    glm::mat4 modelView { 1.0f };
-    glm::mat4 model { 1.0f };
+    glm::mat4 mvp{ 1.0f };
+    glm::mat4 modelView{ 1.0f };
+    glm::mat4 model{ 1.0f };
     std::unique_ptr<Visual> visual;
     QString path;
-    QVector<VisualGeometry*> geometries; // owned
+    QVector<VisualGeometry *> geometries; // owned
     QVector<UvMapEntry> extraGeometries;
 
 protected:
@@ -59,15 +59,15 @@ protected:
     {
         bool shadowPass = false; // cull faces while drawing each group
         bool forceDoubleSided = false; // the chosen material is never back-face culled
-        glm::mat4 modelUniform { 1.0f }; // "Model"
+        glm::mat4 modelUniform{ 1.0f }; // "Model"
         MeshMatrices matrices;
-        Material* overrideMaterial = nullptr;
-        ShaderProgram* overrideProgram = nullptr;
+        Material *overrideMaterial = nullptr;
+        ShaderProgram *overrideProgram = nullptr;
     };
 
     // Binds and draws every group of every geometry of every render set; camouflage,
     // when set, runs on each group's material after Material::bind.
-    void drawRenderSets(const GroupPass& pass, const std::function<void(Material*)>& camouflage);
+    void drawRenderSets(const GroupPass &pass, const std::function<void(Material *)> &camouflage);
     // Deletes the geometry records and empties geometries.
     void deleteGeometries();
     // The steps every clear shares: geometry records, primitives, visual.
