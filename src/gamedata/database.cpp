@@ -147,7 +147,7 @@ QString Database::allText()
 
 QString Database::rebuildSecondsText(qint64 elapsedMs)
 {
-    return QString::number(float((elapsedMs + 500) * 0.001), 'g', 6);
+    return QString::number(float(elapsedMs * 0.001), 'g', 6);
 }
 
 void Database::rebuildDatabase()

@@ -79,7 +79,7 @@ public:
     void setView(RenderWidget *view);
     RenderWidget *view() const;
 
-    // The load time as reported: half a second added, six significant digits.
+    // The load time in seconds as reported: six significant digits.
     [[nodiscard]] static QString loadSecondsText(qint64 elapsedMs);
 
     // Loads the tank again with the turret and gun it had; false when none is loaded

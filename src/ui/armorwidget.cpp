@@ -8,6 +8,8 @@
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
 
 namespace {
 
@@ -88,6 +90,9 @@ void ArmorWidget::armorHitResult(const RayResultsList &results)
     }
     text->clear();
     text->appendHtml(resultsHtml(results));
+    // appendHtml leaves the box at its end, the last plate; the first hit is what was shot.
+    text->moveCursor(QTextCursor::Start);
+    text->verticalScrollBar()->setValue(text->verticalScrollBar()->minimum());
 }
 
 void ArmorWidget::keyPressEvent(QKeyEvent *event)

@@ -116,6 +116,7 @@ MainWindow::MainWindow(TankScene &scene, Qt::WindowFlags flags)
     ui.armorDock->setFloating(true);
     ui.armorInspectionDock->hide();
     ui.armorInspectionDock->setFloating(true);
+    ui.armorInspectionDock->installEventFilter(this);
 
     showMaximized();
     ui.armorDock->move(50, height() - 420);

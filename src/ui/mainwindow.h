@@ -189,6 +189,8 @@ private slots:
 
 protected:
     bool event(QEvent *event) override;
+    // Places the Armor Inspector when it is first shown floating.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 
@@ -204,6 +206,9 @@ private:
     // or its state does not restore.
     bool restoreLayoutFile(const QString &file);
     void showStartupArrangement();
+    // Floats the Armor Inspector over the view's top right, inside the window, tall
+    // enough for a plate's whole read-out; from then on its place is the user's.
+    void placeArmorInspector();
     void createRecentActions();
     void updateRecentMenu();
     // The view's frame, with alpha only when screenshots keep it.
@@ -235,6 +240,9 @@ private:
     QAction *recentTankActions[5] = {};
     bool disableShortcuts = false;
     bool hideAllWasChecked = false;
+    // False while the inspector's floating geometry is nobody's choice: the form's, or
+    // the shipped layout's, which was made on another screen.
+    bool mArmorInspectorPlaced = false;
     QStringList recentTanks;
     // A child made by the constructor, kept for a reply handler; nothing shows it.
     UpdateCheck *updateDialog = nullptr;

@@ -10,8 +10,11 @@
 #include "core/settings.h"
 
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextCursor>
+#include <QtMath>
 
 namespace {
 
@@ -35,6 +38,43 @@ void appendToBox(QTextEdit *box, const QString &tail)
 void MainWindow::dockKeyPress(QKeyEvent *event)
 {
     keyPressEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The show event comes before the window is mapped, so it appears in its place.
+    if (watched == ui.armorInspectionDock && event->type() == QEvent::Show
+        && !mArmorInspectorPlaced) {
+        placeArmorInspector();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::placeArmorInspector()
+{
+    QDockWidget *dock = ui.armorInspectionDock;
+    mArmorInspectorPlaced = true;
+    if (!dock->isFloating()) {
+        return;
+    }
+    // A plate's read-out is up to five lines; eight show one whole with the next begun.
+    constexpr int resultLines = 8;
+    const QPlainTextEdit *box = ui.armorResultsText;
+    const int boxHeight = box->fontMetrics().lineSpacing() * resultLines
+                          + 2 * qCeil(box->document()->documentMargin()) + 2 * box->frameWidth();
+    const QSize hint = dock->sizeHint();
+    QSize size(hint.width(), hint.height() + qMax(0, boxHeight - box->sizeHint().height()));
+
+    const QWidget *view = ui.mRenderWidget;
+    const QRect area(view->mapToGlobal(QPoint(0, 0)), view->size());
+    // Clear of the view's edges, with room above for a window manager's title bar: the
+    // frame is not known before the window is mapped, so this places the inside.
+    const int margin = fontMetrics().height();
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dock);
+    size = size.boundedTo(QSize(area.width() - 2 * margin, area.height() - 2 * margin - titleBar))
+               .expandedTo(dock->minimumSizeHint());
+    dock->setGeometry(QRect(
+        QPoint(area.right() + 1 - margin - size.width(), area.top() + margin + titleBar), size));
 }
 
 void MainWindow::toggleDock(QDockWidget *dock)

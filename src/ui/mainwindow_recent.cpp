@@ -26,6 +26,8 @@
 #include <QTime>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 const QString RECENT_TANKS_FILE = QStringLiteral("recent.list");
@@ -147,10 +149,13 @@ void MainWindow::restoreStartupLayout()
 {
     // A file that does not restore (damaged, or saved by another Qt major version)
     // counts as missing: the next source is tried.
+    // Set before the restore, which shows an inspector saved as shown.
+    mArmorInspectorPlaced = true;
     if (restoreLayoutFile(userLayoutFile())) {
         logLine(QStringLiteral("Loaded layout file: user.layout"), Info);
         return;
     }
+    mArmorInspectorPlaced = false;
     if (restoreLayoutFile(defaultLayoutFile())) {
         logLine(QStringLiteral("Loaded layout file: default.layout"), Info);
         return;
@@ -177,6 +182,10 @@ void MainWindow::showStartupArrangement()
 
 void MainWindow::saveLayout()
 {
+    // Otherwise the saved layout would keep the form's place for an inspector never shown.
+    if (!mArmorInspectorPlaced) {
+        placeArmorInspector();
+    }
     QSettings layout(userLayoutFile(), QSettings::IniFormat);
     layout.setValue(LAYOUT_KEY, saveState(0));
     layout.sync();
@@ -192,8 +201,12 @@ void MainWindow::saveLayout()
 
 void MainWindow::loadDefaultLayout()
 {
+    const bool placed = std::exchange(mArmorInspectorPlaced, false);
     const bool restored = restoreLayoutFile(defaultLayoutFile());
     ui.armorDock->hide();
+    if (!restored) {
+        mArmorInspectorPlaced = placed;
+    }
     if (!restored) {
         // Nothing changed: say so rather than claim a restore.
         const QString text = QStringLiteral("Could not locate default.layout");

@@ -607,9 +607,11 @@ private slots:
     {
         QTest::addColumn<qint64>("ms");
         QTest::addColumn<QString>("text");
-        QTest::newRow("1234 ms") << qint64(1234) << "1.734";
-        QTest::newRow("0 ms") << qint64(0) << "0.5";
-        QTest::newRow("a minute") << qint64(60000) << "60.5";
+        QTest::newRow("1234 ms") << qint64(1234) << "1.234";
+        QTest::newRow("12 ms") << qint64(12) << "0.012";
+        QTest::newRow("1 ms") << qint64(1) << "0.001";
+        QTest::newRow("0 ms") << qint64(0) << "0";
+        QTest::newRow("a minute") << qint64(60000) << "60";
     }
 
     void rebuildSeconds()

@@ -312,7 +312,8 @@ private slots:
             }
         }
         QCOMPARE(folderChecksum(SAMPLE + QStringLiteral("/Brastel")), before);
-        QCOMPARE(TankLoader::loadSecondsText(1234), QStringLiteral("1.734"));
+        QCOMPARE(TankLoader::loadSecondsText(1234), QStringLiteral("1.234"));
+        QCOMPARE(TankLoader::loadSecondsText(12), QStringLiteral("0.012"));
     }
 
     void overlayShowsTheTank()

@@ -116,6 +116,51 @@ def text(e, path):
     return "" if x is None else "".join(x.itertext()).strip() if not list(x) else (x.text or "").strip()
 
 
+def unresolved_references(game, nations):
+    """The #catalogue:id texts a load of each listed tank translates (the list entry, every
+    reference in its definition and its own guns, named after the turret's catalogue)
+    that no catalogue holds: each would be a "Could not translate" line."""
+    modir = os.path.join(game, "res", "text", "LC_MESSAGES")
+    cats = {}
+    for f in os.listdir(modir):
+        with open(os.path.join(modir, f), "rb") as fh:
+            cats[f[:-3]] = fh.read()
+    files = GameFiles(game, sorted(os.listdir(os.path.join(game, "res", "packages"))))
+    missing = set()
+
+    def resolve(reference):
+        m = re.match(r"^#([^:]+):(.+)$", reference)
+        if m and (m.group(1) not in cats or mo_hash_lookup(cats[m.group(1)], m.group(2)) < 0):
+            missing.add(m.group(2))
+
+    for n in nations:
+        res_path = n.find("ResPath").text
+        lst, _ = parse_xml(files.read(res_path + "/list.xml"), "list.xml")
+        for v in lst:
+            # the database leaves these out
+            if v.tag == "Observer" or "training" in v.tag:
+                continue
+            resolve(text(v, "userString"))
+            resolve(text(v, "description"))
+            data = files.read("%s/%s.xml" % (res_path, v.tag.lower()))
+            check(data is not None, "definition of " + v.tag)
+            if data is None:
+                continue
+            d, _ = parse_xml(data, v.tag.lower() + ".xml")
+            for e in d.iter():
+                if not list(e):
+                    resolve((e.text or "").strip())
+            for turrets in d:
+                if not turrets.tag.startswith("turrets"):
+                    continue
+                for t in turrets:
+                    catalogue = text(t, "userString").split(":")[0]
+                    for g in (t.find("guns") if t.find("guns") is not None else []):
+                        if (g.text or "").strip() != "shared":
+                            resolve(catalogue + ":" + g.tag)
+    return missing
+
+
 def check_large():
     with tempfile.TemporaryDirectory(prefix="hullscope-sample-large-") as tmp:
         out = os.path.join(tmp, "l")
@@ -135,6 +180,8 @@ def check_large():
             lst, _ = parse_xml(data, "list.xml")
             tanks += sum(1 for v in lst if v.tag != "Observer" and "training" not in v.tag)
         check(600 <= tanks <= 800, "about 700 tanks (%d)" % tanks)
+        missing = unresolved_references(game, nations)
+        check(missing == MISSING, "only the deliberately missing reference is missing: %r" % sorted(missing))
         pkdir = os.path.join(game, "res", "packages")
         for p in sorted(os.listdir(pkdir)):
             r = subprocess.run(["unzip", "-t", "-q", os.path.join(pkdir, p)], capture_output=True, text=True)

@@ -4,6 +4,7 @@
 #include "ui/armorwidget.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QtTest>
 
@@ -124,6 +125,30 @@ private slots:
         QVERIFY(dock.property("Visibility").toBool());
         dock.hide();
         QVERIFY(!dock.property("Visibility").toBool());
+    }
+
+    // A shot through several plates opens on the plate that was hit first, however far
+    // the box was scrolled before.
+    void readOutOpensOnTheFirstPlate()
+    {
+        ArmorWidget dock;
+        auto *box = new QPlainTextEdit(&dock);
+        box->setObjectName(QStringLiteral("armorResultsText"));
+        dock.setWidget(box);
+        box->setFixedHeight(box->fontMetrics().lineSpacing() * 5);
+        dock.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dock));
+        const RayResultsList shot = {record(QStringLiteral("first"), HitRegular, 100.0f, 0.1f),
+                                     record(QStringLiteral("second"), HitSpaced, 30.0f, 0.2f),
+                                     record(QStringLiteral("last"), HitTrack, 20.0f)};
+        for (int round = 0; round < 2; ++round) {
+            dock.armorHitResult(shot);
+            QCoreApplication::processEvents();
+            QVERIFY(box->verticalScrollBar()->maximum() > 0);
+            QCOMPARE(box->verticalScrollBar()->value(), 0);
+            QCOMPARE(box->textCursor().position(), 0);
+            box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+        }
     }
 };
 

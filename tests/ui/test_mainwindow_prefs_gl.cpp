@@ -17,8 +17,10 @@
 #include <QDockWidget>
 #include <QMenu>
 #include <QOpenGLFunctions>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QToolBar>
 
 namespace {
 
@@ -134,6 +136,35 @@ class TestMainWindowPrefsGl : public QObject
             connect(s, signal, this,
                     [this, name = QString::fromLatin1(name)]() { mEvents.append(name); });
         }
+    }
+
+    // Shows the Armor Inspector and checks where it floats.
+    void checkInspectorOverView()
+    {
+        QDockWidget *dock = ui().armorInspectionDock;
+        QVERIFY(dock->isHidden() && dock->isFloating());
+        dock->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dock));
+        QCoreApplication::processEvents();
+        const QRect frame = dock->frameGeometry();
+        const QRect area(view()->mapToGlobal(QPoint(0, 0)), view()->size());
+        QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                      .arg(frame.x())
+                                                      .arg(frame.y())
+                                                      .arg(frame.width())
+                                                      .arg(frame.height())));
+        QVERIFY(frame.center().x() > area.center().x());
+        QVERIFY(frame.top() - area.top() < area.height() / 10);
+        QVERIFY(f.window->frameGeometry().contains(frame));
+        for (QWidget *bar : f.window->findChildren<QToolBar *>()) {
+            QVERIFY(!frame.intersects(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())));
+        }
+        QWidget *menu = f.window->menuBar();
+        QVERIFY(!frame.intersects(QRect(menu->mapToGlobal(QPoint(0, 0)), menu->size())));
+        const QPlainTextEdit *box = ui().armorResultsText;
+        QVERIFY2(box->viewport()->height() >= 8 * box->fontMetrics().lineSpacing(),
+                 qPrintable(QString::number(box->viewport()->height())));
+        dock->hide();
     }
 
 private slots:
@@ -407,6 +438,42 @@ private slots:
         f.window->loadDefaultLayout();
         QCOMPARE(boxTexts(), QStringList({"Restored default layout"}));
         QVERIFY(ui().armorDock->isHidden());
+    }
+
+    // The Armor Inspector first floats over the view's top right, clear of the menus,
+    // with eight lines of results in sight even in a large font; the shipped layout's
+    // place for it (made on another screen) counts as none, a saved layout's is kept.
+    void armorInspectorFirstFloatsOverTheView()
+    {
+        QFile::remove(data() + QStringLiteral("/user.layout"));
+        QFile::remove(data() + QStringLiteral("/default.layout"));
+        QVERIFY(QFile::copy(QStringLiteral(HULLSCOPE_SOURCE_DIR "/data/default.layout"),
+                            data() + QStringLiteral("/default.layout")));
+        openWindow();
+        QFont large = ui().armorResultsText->font();
+        large.setPixelSize(28);
+        ui().armorResultsText->setFont(large);
+        checkInspectorOverView();
+
+        // A layout saved before the inspector was ever shown gives it the same place.
+        f.window.reset();
+        QFile::remove(data() + QStringLiteral("/default.layout"));
+        openWindow();
+        f.window->saveLayout();
+        QCOMPARE(boxTexts(), QStringList({"Saved window layout"}));
+        openWindow();
+        checkInspectorOverView();
+
+        const QRect chosen(QPoint(40, 60), QSize(420, 700));
+        ui().armorInspectionDock->setGeometry(chosen);
+        ui().armorInspectionDock->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ui().armorInspectionDock));
+        f.window->saveLayout();
+        QCOMPARE(boxTexts(), QStringList({"Saved window layout"}));
+        openWindow();
+        QVERIFY(ui().armorInspectionDock->isVisible());
+        QCOMPARE(ui().armorInspectionDock->geometry(), chosen);
+        QVERIFY(QFile::remove(data() + QStringLiteral("/user.layout")));
     }
 
     // A layout that could not be written is not reported as saved.

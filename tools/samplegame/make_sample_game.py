@@ -788,6 +788,20 @@ class Game:
         root.append(turrets)
         return root
 
+    def part_names(self, cat, model, name, turret_names, gun_names):
+        """Catalogue texts of the turrets and guns the definition names; True when the shared gun is one."""
+        shared = False
+        for ti in range(len(turret_names)):
+            self.msg(cat, "Turret_%d_%s" % (ti + 1, model), "%s turret mk.%d" % (name, ti + 1))
+        for gn in gun_names:
+            tag = self.gun_tag(model, gn)
+            if gn == "Gun_03":
+                self.msg(cat, tag, "105 mm shared gun")
+                shared = True
+            else:
+                self.msg(cat, tag, "%s mm gun %s" % (tag.split("mm")[0].strip("_"), name))
+        return shared
+
     def gun_tag(self, model, gn):
         return {"Gun_01": "_75mm_Gun_" + model, "Gun_02": "_90mm_Gun_" + model,
                 "Gun_03": "_105mm_Shared"}[gn]
@@ -812,15 +826,7 @@ class Game:
             self.msg(cat, model, name)
             if not opts.get("missing_descr"):
                 self.msg(cat, model + "_descr", "%s, a tier %d %s of %s." % (name, tier, cls, display))
-            for ti in range(len(tns)):
-                self.msg(cat, "Turret_%d_%s" % (ti + 1, model), "%s turret mk.%d" % (name, ti + 1))
-            for gn in gns:
-                tag = self.gun_tag(model, gn)
-                if gn == "Gun_03":
-                    self.msg(cat, tag, "105 mm shared gun")
-                    shared_used = True
-                else:
-                    self.msg(cat, tag, "%s mm gun %s" % (tag.split("mm")[0].strip("_"), name))
+            shared_used = self.part_names(cat, model, name, tns, gns) or shared_used
             d = self.definition(folder, model, shape, tns, gns, opts, cls)
             defpath = "%s/%s.xml" % (res_path, model.lower())
             data = xml_bytes(d, not opts.get("plain_def"))
@@ -1013,6 +1019,7 @@ class Game:
                 if list(e) and e is not lst:
                     e.text = None
             write(lp, packedxml.pack_tree(lst))
+            self.part_names("velmora_vehicles", "V99_Leviathan", "Leviathan", self.detailed[1], self.detailed[2])
             d = self.definition(folder, "V99_Leviathan", self.detailed[0], self.detailed[1], self.detailed[2], {}, "heavyTank")
             write(os.path.join(self.res, res_paths[0], "v99_leviathan.xml"), packedxml.pack_tree(d))
             for folder, display, base, letter in EXTRA_NATIONS:
