@@ -192,6 +192,16 @@ def shots():
         Obj("unregistered", 0, 0, 40, -1).plate(0, 0),
         Obj("hull_inner", 60, 0, 20, -2).plate(0, 0),
     ])
+    # Spaced plates named like a track or a gun stay spaced: their angle counts, the
+    # second hit on the same screen is listed and the real gun behind is the first gun.
+    # A spaced plate of 0 mm is three calibres thin: nothing ricochets after it.
+    yield ("spaced_names", 0, 88.0, 0.0, down, [
+        Obj("Track_screen", 50, 1, 30, 0).plate(0, 0).plate(180, -0.5),
+        Obj("gun_shield", 50, 1, 20, -1.5).plate(0, 0),
+        Obj("Gun_mantlet", 100, 0, 10, -2).plate(0, 0),
+        Obj("armor_0", 0, 1, 30, -3).plate(0, 0),
+        Obj("hull_steep", 100, 0, 80, -4).plate(0, 0),
+    ])
     yield ("skipping", 0, 88.0, 2.0, down, [
         Obj("Track_L", 20, 0, 0, 0).plate(0, 0).plate(180, -0.5),
         Obj("gun_mantlet", 100, 0, 0, -1.5).plate(10, 0).plate(170, -0.5),

@@ -46,7 +46,8 @@ RawRayHit hitDown(const QString &name, int armor, float degrees, float z, quintp
 void closeTo(float actual, double expected, const char *what)
 {
     const double tolerance = 1e-3 * qMax(1.0, qAbs(expected));
-    if (qAbs(double(actual) - expected) > tolerance) {
+    // Written so that a NaN fails too.
+    if (!(qAbs(double(actual) - expected) <= tolerance)) {
         QFAIL(qPrintable(QStringLiteral("%1: %2, expected %3")
                              .arg(QLatin1String(what))
                              .arg(actual)
@@ -93,6 +94,24 @@ private slots:
         QTest::newRow("HEAT") << 3 << 88.f << 0.f << 20 << 85.f << 85.0 << 229.474 << true;
         QTest::newRow("HE") << 2 << 88.f << 2.f << 100 << 85.f << 83.0 << 820.550 << false;
         QTest::newRow("thickness 0") << 0 << 88.f << 0.f << 0 << 40.f << 0.0 << 0.0 << false;
+        // The calibre rules at exactly two and three times the plate, and 1 mm either side.
+        QTest::newRow("2x - 1 mm") << 0 << 80.f << 2.f << 41 << 60.f << 58.0 << 77.3703 << false;
+        QTest::newRow("2x") << 0 << 80.f << 2.f << 40 << 60.f << 54.4 << 68.714 << false;
+        QTest::newRow("2x + 1 mm") << 0 << 80.f << 2.f << 39 << 60.f << 54.2564 << 66.7627 << false;
+        QTest::newRow("3x - 1 mm") << 0 << 90.f << 2.f << 31 << 85.f << 76.871 << 136.477 << true;
+        QTest::newRow("3x") << 0 << 90.f << 2.f << 30 << 85.f << 76.6 << 129.451 << false;
+        QTest::newRow("3x + 1 mm") << 0 << 90.f << 2.f << 29 << 85.f << 76.3103 << 122.537 << false;
+        // Normalised angles of exactly 70 and 80 degrees, and one float step either side.
+        QTest::newRow("70 - step")
+            << 0 << 88.f << 10.000005f << 100 << 80.f << 70.0 << 292.380 << false;
+        QTest::newRow("70") << 0 << 88.f << 10.f << 100 << 80.f << 70.0 << 292.380 << false;
+        QTest::newRow("70 + step")
+            << 0 << 88.f << 9.99999f << 100 << 80.f << 70.0 << 292.380 << true;
+        QTest::newRow("HEAT 80 - step")
+            << 3 << 88.f << 5.000005f << 100 << 85.f << 80.0 << 575.877 << false;
+        QTest::newRow("HEAT 80") << 3 << 88.f << 5.f << 100 << 85.f << 80.0 << 575.877 << false;
+        QTest::newRow("HEAT 80 + step")
+            << 3 << 88.f << 4.999993f << 100 << 85.f << 80.0 << 575.877 << true;
     }
     void workedTable()
     {
@@ -257,7 +276,7 @@ private slots:
                 ++shots;
             }
         }
-        QCOMPARE(shots, 9);
+        QCOMPARE(shots, 10);
     }
 
     // A segment without length crosses nothing: a miss, never a NaN direction.

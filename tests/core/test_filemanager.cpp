@@ -248,6 +248,11 @@ private slots:
         QTest::newRow("loose name in any case")
             << "Vehicles\\German\\LOOSE.xml" << QByteArray("loose");
         QTest::newRow("mod name in any case") << "SCRIPTS/Mod_Only.TXT" << QByteArray("modonly");
+        // Every letter from A to Z, each way round.
+        QTest::newRow("member in lower case")
+            << "ABCDEFGHIJKLMNOPQRSTUVWXYZ.TXT" << QByteArray("lower");
+        QTest::newRow("member in upper case")
+            << "abcdefghijklmnopqrstuvwxyz/az.txt" << QByteArray("upper");
         QTest::newRow("nowhere") << "missing.txt" << QByteArray("<null>");
     }
 
@@ -265,10 +270,12 @@ private slots:
                                                {"nomod.txt", "first"},
                                                {"packed.txt", "first"},
                                                {"a/b/c/deep.txt", "deep"},
-                                               {"vehicles/german/tank.xml", "tank"}});
-        makePackage(
-            packages() + "second.pkg",
-            {{"packed.txt", "second"}, {"second.txt", "second"}, {"TEXTURES/CAMO.DDS", "camo"}});
+                                               {"vehicles/german/tank.xml", "tank"},
+                                               {"abcdefghijklmnopqrstuvwxyz.txt", "lower"}});
+        makePackage(packages() + "second.pkg", {{"packed.txt", "second"},
+                                                {"second.txt", "second"},
+                                                {"TEXTURES/CAMO.DDS", "camo"},
+                                                {"ABCDEFGHIJKLMNOPQRSTUVWXYZ/AZ.TXT", "upper"}});
         makePackage(packages() + "hangar.pkg",
                     {{"packed.txt", "hangar"}, {"second.txt", "hangar"}, {"hangar.txt", "hangar"}});
         writeResources("<Resources><Paths><Zip>first.pkg</Zip><Zip>second.pkg</Zip></Paths>"

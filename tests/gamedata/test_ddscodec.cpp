@@ -566,51 +566,69 @@ void TestDdsCodec::legacyChannelOrder()
 void TestDdsCodec::colourBlocks_data()
 {
     QTest::addColumn<ImageFormat>("format");
+    QTest::addColumn<int>("height");
     QTest::addColumn<QByteArray>("block");
     QTest::addColumn<QByteArray>("texels"); // the four index values as RGB
 
     // c0 = 0xF800 (red 248), c1 = 0x001F (blue 248); indices 0, 1, 2, 3 in row 0.
     const QByteArray ends = bytes({0x00, 0xF8, 0x1F, 0x00});
     const QByteArray indices = bytes({0xE4, 0, 0, 0});
-    QTest::newRow("DXT1 four colours") << ImageFormat::DXT1 << ends + indices
+    QTest::newRow("DXT1 four colours") << ImageFormat::DXT1 << 4 << ends + indices
                                        << bytes({248, 0, 0, 0, 0, 248, 165, 0, 83, 83, 0, 165});
     // c0 = 0x001F <= c1 = 0xF800: colour 2 is the mean, colour 3 black.
     const QByteArray swapped = bytes({0x1F, 0x00, 0x00, 0xF8});
-    QTest::newRow("DXT1 three colours") << ImageFormat::DXT1 << swapped + indices
+    QTest::newRow("DXT1 three colours") << ImageFormat::DXT1 << 4 << swapped + indices
                                         << bytes({0, 0, 248, 248, 0, 0, 124, 0, 124, 0, 0, 0});
-    QTest::newRow("DXT1 equal ends")
-        << ImageFormat::DXT1 << bytes({0xFF, 0xFF, 0xFF, 0xFF}) + indices
-        << bytes({248, 252, 248, 248, 252, 248, 248, 252, 248, 0, 0, 0});
+    // Equal ends and one step either side, in a whole block and in a level of one
+    // row, which is decoded block by block.
+    const QByteArray equal = bytes({0xFF, 0xFF, 0xFF, 0xFF});
+    const QByteArray above = bytes({0xFF, 0xFF, 0xFE, 0xFF});
+    const QByteArray below = bytes({0xFE, 0xFF, 0xFF, 0xFF});
+    for (int height : {4, 1}) {
+        QTest::addRow("DXT1 equal ends, 4x%d", height)
+            << ImageFormat::DXT1 << height << equal + indices
+            << bytes({248, 252, 248, 248, 252, 248, 248, 252, 248, 0, 0, 0});
+        QTest::addRow("DXT1 c0 one above c1, 4x%d", height)
+            << ImageFormat::DXT1 << height << above + indices
+            << bytes({248, 252, 248, 248, 252, 240, 248, 252, 245, 248, 252, 243});
+        QTest::addRow("DXT1 c0 one below c1, 4x%d", height)
+            << ImageFormat::DXT1 << height << below + indices
+            << bytes({248, 252, 240, 248, 252, 248, 248, 252, 244, 0, 0, 0});
+    }
     // DXT3 and DXT5 colour blocks have no three-colour mode.
     const QByteArray noAlpha(8, '\xFF');
     QTest::newRow("DXT3 always four colours")
-        << ImageFormat::DXT3 << noAlpha + swapped + indices
+        << ImageFormat::DXT3 << 4 << noAlpha + swapped + indices
         << bytes({0, 0, 248, 248, 0, 0, 83, 0, 165, 165, 0, 83});
     const QByteArray opaque = bytes({255, 255, 0, 0, 0, 0, 0, 0});
     QTest::newRow("DXT5 always four colours")
-        << ImageFormat::DXT5 << opaque + swapped + indices
+        << ImageFormat::DXT5 << 4 << opaque + swapped + indices
         << bytes({0, 0, 248, 248, 0, 0, 83, 0, 165, 165, 0, 83});
 }
 
 void TestDdsCodec::colourBlocks()
 {
     QFETCH(ImageFormat, format);
+    QFETCH(int, height);
     QFETCH(QByteArray, block);
     QFETCH(QByteArray, texels);
 
     Image image;
-    image.width = image.height = 4;
+    image.width = 4;
+    image.height = height;
     image.format = format;
     image.pixels = block;
     QVERIFY(image.uncompress());
     const int channels = format == ImageFormat::DXT1 ? 3 : 4;
     QCOMPARE(image.format, format == ImageFormat::DXT1 ? ImageFormat::RGB8 : ImageFormat::RGBA8);
-    QCOMPARE(image.pixels.size(), 16 * channels);
+    QCOMPARE(image.pixels.size(), 4 * height * channels);
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(image.pixels.mid(i * channels, 3), texels.mid(i * 3, 3));
     }
     // Rows 1..3 all use index 0.
-    QCOMPARE(image.pixels.mid(15 * channels, 3), texels.left(3));
+    if (height == 4) {
+        QCOMPARE(image.pixels.mid(15 * channels, 3), texels.left(3));
+    }
 }
 
 void TestDdsCodec::alphaBlocks()

@@ -228,6 +228,50 @@ private slots:
         }
     }
 
+    // A catalogue made by msgfmt with one of its tables copied to the end of the file,
+    // so that the table ends on the last byte; cut by one byte, it runs past the end.
+    void tableAtEnd_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("cut");
+        for (const auto &[field, name] :
+             {std::pair(12, "message-id table"), std::pair(16, "translation table"),
+              std::pair(24, "hash table")}) {
+            QTest::addRow("%s at the end", name) << field << QString::fromLatin1(name) << 0;
+            QTest::addRow("%s one byte short", name) << field << QString::fromLatin1(name) << 1;
+        }
+    }
+
+    void tableAtEnd()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, name);
+        QFETCH(int, cut);
+        QByteArray bytes = msgfmt({});
+        QVERIFY(!bytes.isEmpty());
+        auto wordAt = [&](int at) { return qFromLittleEndian<quint32>(bytes.constData() + at); };
+        const int length = field == 24 ? 4 * int(wordAt(20)) : 8 * int(wordAt(8));
+        const int start = bytes.size();
+        bytes += bytes.mid(int(wordAt(field)), length);
+        putWord(bytes, field, quint32(start));
+        bytes.chop(cut);
+        const QString before = Log::instance()->text(Warning);
+        MoReader reader;
+        QCOMPARE(reader.loadData(bytes, QStringLiteral("x.mo")), cut == 0);
+        if (cut == 0) {
+            QCOMPARE(reader.translate(QStringLiteral("umlaut")), QString::fromUtf8("Größe"));
+            return;
+        }
+        QCOMPARE(Log::instance()->text(Warning).mid(before.size()).trimmed(),
+                 QStringLiteral("[ Warning ] MoReader: x.mo: %1 at 0x%2 needs %3 bytes, %4 "
+                                "remain in the file of %5 bytes")
+                     .arg(name, QString::number(start, 16))
+                     .arg(length)
+                     .arg(length - 1)
+                     .arg(start + length - 1));
+    }
+
     void handBuiltTables_data()
     {
         QTest::addColumn<QByteArray>("bytes");

@@ -244,6 +244,33 @@ private slots:
         QCOMPARE(ownText(kids.at(2)), QStringLiteral("2"));
     }
 
+    // A name table of two: the last name, one past it and one before the first.
+    void nameIndex_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("tag");
+        QTest::newRow("first") << 0 << "first";
+        QTest::newRow("last") << 1 << "last";
+        QTest::newRow("equal to the count") << 2 << "unknown";
+        QTest::newRow("below the first") << -1 << "unknown";
+    }
+
+    void nameIndex()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, tag);
+        const QByteArray bytes = pack(QStringLiteral("pack_node(N(V.string(''), [(%1, V.string('x'"
+                                                     "))]), names=['first', 'last'])")
+                                          .arg(index));
+        Log log;
+        const QDomDocument doc = PackedXmlReader::parse(bytes, QStringLiteral("r"));
+        const QDomElement child = doc.documentElement().firstChildElement();
+        QCOMPARE(child.tagName(), tag);
+        QCOMPARE(ownText(child), QStringLiteral("x"));
+        const QString warning = QStringLiteral("Packed XML name index out of range: %1").arg(index);
+        QCOMPARE(log.text(Warning).contains(warning), tag == QLatin1String("unknown"));
+    }
+
     void oddValues()
     {
         const QByteArray bytes = pack(QStringLiteral(

@@ -33,7 +33,15 @@ const QMap<QString, QString> &fixtureExpressions()
         {"tableLow", "P.write_primitives([('a', b'abcd')], table_length=1000)"},
         {"tableZero", "P.write_primitives([('a', b'abcd')], table_length=0)"},
         {"badMagic", "P.write_primitives([('a', b'abcd')], magic=0x12345678)"},
+        {"nameAtEnd", "P.write_primitives([('a', b'abcd'), ('bcde', b'efgh')])"},
+        {"nameOneOver", "(lambda b: b[:-12] + struct.pack('<I', 5) + b[-8:])"
+                        "(P.write_primitives([('a', b'abcd'), ('bcde', b'efgh')]))"},
+        {"blockOneOver", "P.write_primitives([('a', b'abcd'), ('b', b'efgh', 5)])"},
+        {"entry28", "P.write_primitives([('a', b'abcd'), ('', b'efgh')])"},
+        {"entry27", "struct.pack('<I', P.MAGIC) + b'abcd' + struct.pack('<II', 4, 15) + b'x' * 15"
+                    " + struct.pack('<I', 23)"},
         {"table1", "struct.pack('<I', P.MAGIC) + bytes(8) + struct.pack('<I', 1)"},
+        {"table8", "struct.pack('<I', P.MAGIC) + b'abcd' + struct.pack('<III', 4, 0, 8)"},
         {"table7", "struct.pack('<I', P.MAGIC) + bytes(8) + struct.pack('<I', 7)"},
         {"idx16", "P.index_section([0, 1, 2, 3, 4, 5], groups=[(0, 1, 0, 3), (3, 1, 3, 4)])"},
         {"idx32", "P.index_section([0, 1, 70000], fmt='list32')"},
@@ -168,8 +176,27 @@ private slots:
         QTest::newRow("table length 0")
             << "tableZero" << false << QStringList {} << L {}
             << "PrimitiveParser: section table length word at 0x24 is 0";
+        // The last entry's name ends on the length word, or runs one byte into it.
+        QTest::newRow("name ends at the table's end")
+            << "nameAtEnd" << true << QStringList {"a", "bcde"} << L {"abcd", "efgh"} << "";
+        QTest::newRow("name one byte past the table")
+            << "nameOneOver" << false << QStringList {"a"} << L {"abcd"}
+            << "PrimitiveParser: section 1 (table entry at 0x28): name at 0x40 needs 5 bytes, 4 "
+               "remain before the table length word";
+        QTest::newRow("block one byte past the table")
+            << "blockOneOver" << false << QStringList {"a"} << L {"abcd"}
+            << "PrimitiveParser: section 1 (table entry at 0x28): block at 0x8 needs 5 bytes, 4 "
+               "remain before the section table at 0xc";
+        // 28 bytes from the entry to the end hold a whole entry with an empty name; 27
+        // only a short one, without the reserved words.
+        QTest::newRow("whole entry, 28 bytes left")
+            << "entry28" << true << QStringList {"a", ""} << L {"abcd", "efgh"} << "";
+        QTest::newRow("short entry, 27 bytes left")
+            << "entry27" << true << QStringList {QString(15, QLatin1Char('x'))} << L {"abcd"} << "";
         QTest::newRow("table length 1") << "table1" << true << QStringList {} << L {} << "";
         QTest::newRow("table length 7") << "table7" << true << QStringList {} << L {} << "";
+        QTest::newRow("table length 8, one short entry")
+            << "table8" << true << QStringList {""} << L {"abcd"} << "";
         QTest::newRow("wrong magic")
             << "badMagic" << false << QStringList {} << L {} << "Binary header incorrect.";
         QTest::newRow("empty") << "" << false << QStringList {} << L {}

@@ -399,6 +399,38 @@ private slots:
         QVERIFY(boxes.calls.isEmpty());
     }
 
+    // A gun traverse that is zero on one side only is still the gun's own; only 0 0
+    // hands the turret box the turret's -45 30.
+    void gunYawLimits_data()
+    {
+        QTest::addColumn<QString>("gunYaw");
+        QTest::addColumn<QString>("turretBox");
+        QTest::newRow("right only") << "0 30"
+                                    << "turret -30 0";
+        QTest::newRow("left only") << "-30 0"
+                                   << "turret 0 30";
+        QTest::newRow("none") << "0 0"
+                              << "turret -30 45";
+    }
+
+    void gunYawLimits()
+    {
+        QFETCH(QString, gunYaw);
+        const QByteArray definition = "<t.xml><turrets0><T2><userString>#hand:T2</userString>"
+                                      "<yawLimits>-45 30</yawLimits><guns><G1><turretYawLimits>"
+                                      + gunYaw.toLatin1()
+                                      + "</turretYawLimits></G1></guns></T2></turrets0></t.xml>";
+        chooser()->setTurrets(
+            readTurrets(PackedXmlReader::parse(definition, QStringLiteral("t.xml")), mHandGuns));
+        chooser()->currentTurretName = QStringLiteral("Panther");
+        chooser()->currentGunName = QStringLiteral("Gun One");
+        SpinBoxRecorder boxes;
+        TankLoader::instance()->setWindowHooks(&boxes);
+        TankLoader::instance()->setupRotationLimits();
+        TankLoader::instance()->setWindowHooks(nullptr);
+        QTEST(boxes.calls.value(0), "turretBox");
+    }
+
     void rotations()
     {
         TankLoader *loader = TankLoader::instance();

@@ -490,9 +490,14 @@ private slots:
         QCOMPARE(last().shellType, qint32(ShellHE));
         QCOMPARE(last().normalization, 0.0f);
         const int afterHe = sent.size();
+        f.ui().shellCombo->setCurrentIndex(ShellAPCR);
+        QCOMPARE(f.ui().shellNormalBox->value(), 2.0);
+        // From a normalised shell, so that HEAT has to set the 0 itself.
         f.ui().shellCombo->setCurrentIndex(ShellHEAT);
         QVERIFY(sent.size() > afterHe);
+        QCOMPARE(f.ui().shellNormalBox->value(), 0.0);
         QCOMPARE(last().shellType, qint32(ShellHEAT));
+        QCOMPARE(last().normalization, 0.0f);
         f.ui().shellCombo->setCurrentIndex(ShellAP);
         QCOMPARE(f.ui().shellNormalBox->value(), 2.0);
         f.ui().shellSizeBox->setValue(122.0);

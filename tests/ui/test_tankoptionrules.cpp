@@ -28,13 +28,17 @@ private slots:
         QTest::newRow("front centre") << back << front << 0 << true << -15.0 << 5.0;
         QTest::newRow("front edge") << back << front << -20 << true << -15.0 << 5.0;
         QTest::newRow("past front edge") << back << front << 21 << false << 0.0 << 0.0;
+        QTest::newRow("right front edge") << back << front << 20 << true << -15.0 << 5.0;
+        QTest::newRow("past left front edge") << back << front << -21 << false << 0.0 << 0.0;
         QTest::newRow("back edge") << back << front << 140 << true << -5.0 << 0.0;
         QTest::newRow("back, negative yaw") << back << front << -150 << true << -5.0 << 0.0;
         QTest::newRow("back at -180") << back << front << -180 << true << -5.0 << 0.0;
         QTest::newRow("between") << back << front << 90 << false << 0.0 << 0.0;
-        // Yaw 0 counts as 360 in the back test, so with no front sector it is free.
-        QTest::newRow("yaw 0 never back")
-            << QVector<float> {0, 5, 179} << none << 0 << false << 0.0 << 0.0;
+        // Yaw 0 counts as 360 in the back test, yaw 1 stays 1: a back sector of 179.5
+        // runs from 0 to 359, so only the shift keeps yaw 0 out of it.
+        const QVector<float> wideBack = {0, 5, 179.5f};
+        QTest::newRow("yaw 0 never back") << wideBack << none << 0 << false << 0.0 << 0.0;
+        QTest::newRow("yaw 1 not shifted") << wideBack << none << 1 << true << -5.0 << 0.0;
         QTest::newRow("both match, front wins")
             << QVector<float> {0, 5, 190} << front << 5 << true << -15.0 << 5.0;
         QTest::newRow("no sectors") << none << none << 0 << false << 0.0 << 0.0;
