@@ -2,7 +2,10 @@
 
 #include "core/log.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -21,35 +24,102 @@ bool fail(const QString &reason, QString *error)
     return false;
 }
 
+QString failureLine(const SaveFailure &failure)
+{
+    return (failure.openFailed ? QStringLiteral("Failed to open file for writing: ")
+                               : QStringLiteral("Failed to write file: "))
+           + failure.file + QStringLiteral(": ") + failure.reason;
+}
+
+// From the start, then cut to length. A short write is tried again, so that a full disk
+// shows as an error with its reason.
+bool writeAll(QFile &file, const QByteArray &bytes)
+{
+    if (!file.seek(0)) {
+        return false;
+    }
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            return false;
+        }
+        done += written;
+    }
+    return file.resize(bytes.size());
+}
+
+// Writes over the file's own bytes, so that blocks it already holds are reused; when
+// the new bytes do not all fit, the old ones go back into the same blocks.
+bool saveInPlace(const QString &path, const QByteArray &bytes, SaveFailure &failure)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+        failure.reason = file.errorString();
+        return false;
+    }
+    failure.openFailed = false;
+    const QByteArray old = file.readAll();
+    if (writeAll(file, bytes)) {
+        return true;
+    }
+    failure.reason = file.errorString();
+    writeAll(file, old);
+    return false;
+}
+
 } // namespace
+
+bool saveFileBytes(const QString &path, const QByteArray &bytes, SaveFailure *failure,
+                   SaveMode mode)
+{
+    SaveFailure found;
+    found.file = QDir::toNativeSeparators(path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        found.openFailed = true;
+        found.reason = file.errorString();
+        if (mode == SaveMode::AsideOrInPlace && QFileInfo(path).isFile()
+            && saveInPlace(path, bytes, found)) {
+            return true;
+        }
+    } else if (file.write(bytes) != bytes.size() || !file.flush()
+               || file.error() != QFileDevice::NoError) {
+        // QSaveFile buffers: a full disk shows only at the flush, and commit() would not say.
+        found.reason = file.errorString();
+        file.cancelWriting();
+    } else if (!file.commit()) {
+        found.reason = file.errorString();
+    } else {
+        return true;
+    }
+    logLine(failureLine(found), Warning);
+    if (failure) {
+        *failure = found;
+    }
+    return false;
+}
 
 bool saveFileBytes(const QString &path, const QByteArray &bytes, QString *error, bool *openFailed)
 {
-    const QString name = QDir::toNativeSeparators(path);
-    QSaveFile file(path);
-    const bool opened = file.open(QIODevice::WriteOnly);
+    SaveFailure failure;
+    const bool saved = saveFileBytes(path, bytes, &failure);
     if (openFailed) {
-        *openFailed = !opened;
+        *openFailed = !saved && failure.openFailed;
     }
-    if (!opened) {
-        return fail(QStringLiteral("Could not open ") + name + QStringLiteral(" for writing: ")
-                        + file.errorString(),
-                    error);
+    if (error && !saved) {
+        *error = failureLine(failure);
     }
-    // QSaveFile buffers: a full disk shows only at the flush, and commit() would not say.
-    if (file.write(bytes) != bytes.size() || !file.flush()
-        || file.error() != QFileDevice::NoError) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return fail(QStringLiteral("Could not write ") + name + QStringLiteral(": ") + reason,
-                    error);
+    return saved;
+}
+
+QString saveFailureText(const SaveFailure &failure)
+{
+    if (failure.openFailed) {
+        return QCoreApplication::translate("SaveFile", "Failed to open file for writing: ")
+               + failure.file;
     }
-    if (!file.commit()) {
-        return fail(QStringLiteral("Could not save ") + name + QStringLiteral(": ")
-                        + file.errorString(),
-                    error);
-    }
-    return true;
+    return QCoreApplication::translate("SaveFile", "Failed to write file: ") + failure.file
+           + QStringLiteral(": ") + failure.reason;
 }
 
 bool isInsideFolder(const QString &folder, const QString &path)

@@ -164,12 +164,20 @@ void Settings::createDefaultSettings()
         QDir(userDataDir()).mkpath(QStringLiteral("screenshots"));
     }
     firstRun = true;
-    saveSettings();
+    // Without a file the program cannot start; a save later on is only reported.
+    SaveFailure failure;
+    if (!saveSettings(&failure)) {
+        const QString text = failure.openFailed ? tr("Could not open settings file.")
+                                                : tr("Could not write settings file.");
+        logLine(text, Error);
+        fatalError(text);
+    }
 }
 
-void Settings::saveSettings()
+bool Settings::saveSettings(SaveFailure *failure)
 {
     logLine(QStringLiteral("Saving settings."), Info);
+    bool saved = false;
 
     {
         QDomDocument document;
@@ -230,12 +238,10 @@ void Settings::saveSettings()
         root.appendChild(scene);
 
         // A full disk must not cut the file: the next start would lose every setting.
-        bool openFailed = false;
-        if (!saveFileBytes(settingsFile, document.toByteArray(1), nullptr, &openFailed)
-            && openFailed) {
-            logLine(tr("Could not open settings file."), Error);
-            fatalError(tr("Could not open settings file."));
-        }
+        // The program's own file may be written in place where the data folder takes no
+        // new file, as it always could be.
+        saved =
+            saveFileBytes(settingsFile, document.toByteArray(1), failure, SaveMode::AsideOrInPlace);
     }
 
     checkBrastelPath(brastelPath);
@@ -243,6 +249,14 @@ void Settings::saveSettings()
         emit brastelPathChanged();
     }
     brastelPathChangedPending = false;
+    return saved;
+}
+
+QString Settings::saveFailureText(const SaveFailure &failure)
+{
+    return (failure.openFailed ? tr("Could not open settings file.")
+                               : tr("Could not write settings file."))
+           + QLatin1Char('\n') + failure.file + QStringLiteral(": ") + failure.reason;
 }
 
 bool Settings::checkBrastelPath(const QString &path)

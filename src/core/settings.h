@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/savefile.h"
 #include "core/singleton.h"
 
 #include <QColor>
@@ -12,7 +13,9 @@
 //
 // A missing file is created with the defaults (firstRun set, a warning box
 // shown). An unreadable or malformed file is logged and queued as a fatal
-// error; a file that cannot be written is logged and shown through fatalError().
+// error, and so is a first file that cannot be written (through fatalError()).
+// A later save that fails leaves the old file whole and the settings in memory,
+// and tells its caller, which reports it.
 // A valid game path is announced with brastelPathChanged(): at load, and at the
 // save after setBrastelPath() changed it.
 class Settings : public QObject, public Singleton<Settings>
@@ -27,7 +30,12 @@ public:
 
     void loadSettings();
     void createDefaultSettings();
-    void saveSettings();
+    // Writes the fields to settingsFile (in place when the data folder takes no new
+    // file). False when nothing was saved: the old file keeps its bytes, the reason is
+    // logged and *failure (when given) is filled.
+    bool saveSettings(SaveFailure *failure = nullptr);
+    // The user's text for a failed save: what failed, the file and the reason.
+    static QString saveFailureText(const SaveFailure &failure);
     // Whether <path>/Brastel.exe exists (in any letter case); also stored in
     // brastelPathValid. An empty path is never valid.
     bool checkBrastelPath(const QString &path);

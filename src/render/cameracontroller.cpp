@@ -1,5 +1,6 @@
 #include "render/cameracontroller.h"
 
+#include "core/constants.h"
 #include "core/dialogs.h"
 #include "core/log.h"
 #include "core/savefile.h"
@@ -308,8 +309,17 @@ void CameraController::saveCameraView()
     contents.fov = fov;
     contents.zoom = zoom;
     contents.type = cameraSelectorIndexFromType(camera.type);
-    if (!saveFileBytes(name, writeCameraFile(contents).toUtf8())) {
-        logLine(QStringLiteral("Could not open camera file."), Error);
+    SaveFailure failure;
+    if (!saveFileBytes(name, writeCameraFile(contents).toUtf8(), &failure)) {
+        // The user chose the file: a box says what became of it.
+        logLine(failure.openFailed ? QStringLiteral("Could not open camera file.")
+                                   : QStringLiteral("Could not write camera file."),
+                Error);
+        showWarning(mDialogParent, APP_NAME,
+                    (failure.openFailed ? tr("Could not open camera file.")
+                                        : tr("Could not write camera file."))
+                        + QLatin1Char('\n') + failure.file + QStringLiteral(": ") + failure.reason,
+                    QMessageBox::Ok, QMessageBox::NoButton);
     }
 }
 

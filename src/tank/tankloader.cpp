@@ -623,7 +623,7 @@ void TankLoader::setupRotationLimits()
     mWindowHooks->armGunRotation(gun->pitchLimits.x, gun->pitchLimits.y);
 }
 
-bool TankLoader::extractTextureFiles()
+bool TankLoader::extractTextureFiles(QString *failure)
 {
     if (!loaded) {
         return false;
@@ -684,8 +684,12 @@ bool TankLoader::extractTextureFiles()
                     + QStringLiteral(" to: ") + root,
                 Info);
         // A failed write must leave an existing file whole and stop with false.
-        if (!saveFileBytes(target, buffer->data())) {
-            logLine(QStringLiteral("Failed to open file for writing: ") + destination, Warning);
+        // The helper logs the failure; a failed write's reason goes up to the caller's box.
+        SaveFailure saveFailure;
+        if (!saveFileBytes(target, buffer->data(), &saveFailure)) {
+            if (failure && !saveFailure.openFailed) {
+                *failure = saveFailureText(saveFailure);
+            }
             return false;
         }
     }

@@ -108,8 +108,9 @@ public:
     void setupRotationLimits();
 
     // Copies every file of the tank's lists out of the packages into the mod folder.
-    // False when no tank is loaded, when cancelled, or when a file cannot be written.
-    bool extractTextureFiles();
+    // False when no tank is loaded, when cancelled, or when a file cannot be written;
+    // after a failed write *failure (when given) gets the user's text with the reason.
+    bool extractTextureFiles(QString *failure = nullptr);
 
     TurretGunChooser *turretGunChooser() const { return mTurretGunChooser; }
     // The twelve part meshes, made at construction and kept for the loader's life.

@@ -148,8 +148,13 @@ void VisualEditWidget::saveVisual()
     // The game's tools expect CR LF; text mode on Linux would write LF.
     QByteArray bytes = text.toUtf8();
     bytes.replace('\n', QByteArrayLiteral("\r\n"));
-    if (!saveFileBytes(cleanTarget, bytes)) {
-        openFailed();
+    SaveFailure failure;
+    if (!saveFileBytes(cleanTarget, bytes, &failure)) {
+        // The helper logged it; a write that failed says why.
+        showWarning(this, APP_NAME,
+                    failure.openFailed ? tr("Failed to open file for writing: ") + target
+                                       : saveFailureText(failure),
+                    QMessageBox::Ok, QMessageBox::NoButton);
         return;
     }
     showInformation(this, APP_NAME, tr("Visual file saved ok."), QMessageBox::Ok);

@@ -219,7 +219,12 @@ void MainWindow::saveSceneSettings()
     } else if (ui.NoLightingRadioBtn->isChecked()) {
         settings->lighting = QStringLiteral("disabled");
     }
-    settings->saveSettings();
+    SaveFailure failure;
+    if (!settings->saveSettings(&failure)) {
+        showWarning(this, APP_NAME, Settings::saveFailureText(failure), QMessageBox::Ok,
+                    QMessageBox::NoButton);
+        return;
+    }
     showInformation(this, APP_NAME, tr("Settings saved."), QMessageBox::Ok);
 }
 

@@ -44,6 +44,8 @@ void MainWindow::showPreferences()
     const int shadowMapSize = form.ShadowMapCombo->currentText().toInt(nullptr, 10);
     const float shadowMapSamples = form.ShadowSamplesCombo->currentText().toFloat();
     bool restart = false;
+    bool saved = false;
+    SaveFailure failure;
 
     if (gamePath.isEmpty()) {
         const QString text = tr("Brastel path is empty, using default path.");
@@ -94,7 +96,12 @@ void MainWindow::showPreferences()
         s->setVerticalTabs(form.verticalTabs->isChecked());
         s->setNativeFileDialog(!form.nativeFileDialog->isChecked());
 
-        s->saveSettings();
+        saved = s->saveSettings(&failure);
+    }
+    // The choices stay in effect for this session either way.
+    if (!saved) {
+        showWarning(this, APP_NAME, Settings::saveFailureText(failure), QMessageBox::Ok,
+                    QMessageBox::NoButton);
     }
 
     DockOptions options = AnimatedDocks | AllowNestedDocks | AllowTabbedDocks;

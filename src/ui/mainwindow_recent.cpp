@@ -9,6 +9,7 @@
 
 #include "core/constants.h"
 #include "core/dialogs.h"
+#include "core/initext.h"
 #include "core/log.h"
 #include "core/savefile.h"
 #include "core/settings.h"
@@ -101,7 +102,8 @@ void MainWindow::saveRecentTanks()
     if (recentTanks.isEmpty()) {
         return;
     }
-    QSettings(recentTanksFile(), QSettings::IniFormat).setValue(RECENT_TANKS_KEY, recentTanks);
+    // The helper logs a failure; nobody asked for this save, so no box.
+    (void)saveFileBytes(recentTanksFile(), iniText(RECENT_TANKS_KEY, recentTanks));
 }
 
 void MainWindow::_loadTankFromRecent()
@@ -186,13 +188,12 @@ void MainWindow::saveLayout()
     if (!mArmorInspectorPlaced) {
         placeArmorInspector();
     }
-    QSettings layout(userLayoutFile(), QSettings::IniFormat);
-    layout.setValue(LAYOUT_KEY, saveState(0));
-    layout.sync();
-    if (layout.status() != QSettings::NoError) {
-        const QString text = tr("Could not save window layout");
-        logLine(text + QStringLiteral(": ") + userLayoutFile(), Warning);
-        showWarning(this, APP_NAME, text, QMessageBox::Ok, QMessageBox::NoButton);
+    SaveFailure failure;
+    if (!saveFileBytes(userLayoutFile(), iniText(LAYOUT_KEY, saveState(0)), &failure)) {
+        showWarning(this, APP_NAME,
+                    tr("Could not save window layout") + QLatin1Char('\n') + failure.file
+                        + QStringLiteral(": ") + failure.reason,
+                    QMessageBox::Ok, QMessageBox::NoButton);
         return;
     }
     logLine(QStringLiteral("Saved window layout"), Info);

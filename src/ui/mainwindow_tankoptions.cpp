@@ -371,11 +371,13 @@ bool MainWindow::exportGameFile(QWidget *parent, const QString &texture)
         return false;
     }
     // Written aside and renamed over the target, so that a full disk leaves no cut file.
-    if (!saveFileBytes(target, buffer->data())) {
-        const QString text =
-            tr("Failed to open file for writing: ") + QDir::toNativeSeparators(target);
-        logLine(text, Warning);
-        showWarning(parent, APP_NAME, text, QMessageBox::Ok, QMessageBox::NoButton);
+    SaveFailure failure;
+    if (!saveFileBytes(target, buffer->data(), &failure)) {
+        // The helper logged it; a write that failed says why.
+        showWarning(parent, APP_NAME,
+                    failure.openFailed ? tr("Failed to open file for writing: ") + failure.file
+                                       : saveFailureText(failure),
+                    QMessageBox::Ok, QMessageBox::NoButton);
         return false;
     }
     logLine(QStringLiteral("Extracting texture: ") + QDir::toNativeSeparators(texture)

@@ -1,7 +1,9 @@
 #include "ui/preferences.h"
 
 #include "core/dialogs.h"
+#include "core/initext.h"
 #include "core/messagestrings.h"
+#include "core/savefile.h"
 #include "core/settings.h"
 #include "core/sysinfo.h"
 
@@ -160,6 +162,6 @@ void Preferences::saveModPathHistory()
     if (mModPathHistory.isEmpty()) {
         return;
     }
-    QSettings history(modPathHistoryFile(), QSettings::IniFormat);
-    history.setValue(MODPATH_HISTORY_KEY, mModPathHistory);
+    // The helper logs a failure; the dialog is going, so no box.
+    (void)saveFileBytes(modPathHistoryFile(), iniText(MODPATH_HISTORY_KEY, mModPathHistory));
 }

@@ -231,8 +231,10 @@ void TankListView::extractTextures()
     if (name.isEmpty() || !makeCurrent(name)) {
         return;
     }
-    if (!TankLoader::instance()->extractTextureFiles()) {
-        warn(tr("Failed to extract textures"));
+    QString failure;
+    if (!TankLoader::instance()->extractTextureFiles(&failure)) {
+        warn(failure.isEmpty() ? tr("Failed to extract textures")
+                               : tr("Failed to extract textures") + QLatin1Char('\n') + failure);
         logLine(QStringLiteral("Failed to extract textures: ") + name, Warning);
     }
 }

@@ -4,11 +4,14 @@
 #include "core/savefile.h"
 
 #include "support/fulldisk.h"
+#include "support/readonlyfolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -123,6 +126,85 @@ private slots:
         QCOMPARE(readAll(path), QByteArray("old copy"));
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
         QVERIFY(Log::instance()->text(Warning).contains(path));
+
+        // What the user is told, and the one log line of each failure.
+        const QString line = QStringLiteral("Failed to write file: ") + path
+                             + QStringLiteral(": No space left on device");
+        const int before = Log::instance()->text(Warning).count(line);
+        SaveFailure failure;
+        QVERIFY(!saveFileBytes(path, QByteArray(size, 'x'), &failure));
+        QCOMPARE(failure.file, path);
+        QCOMPARE(failure.reason, QStringLiteral("No space left on device"));
+        QVERIFY(!failure.openFailed);
+        QCOMPARE(saveFailureText(failure), line);
+        QCOMPARE(Log::instance()->text(Warning).count(line), before + 1);
+        QCOMPARE(readAll(path), QByteArray("old copy"));
+    }
+
+    // Where the folder takes no new file, only the program's own files are written in
+    // place, over the blocks the old file holds; what does not fit leaves the old bytes.
+    void inPlaceOnlyWhenAsked_data()
+    {
+        QTest::addColumn<bool>("inPlace");
+        QTest::addColumn<bool>("noInode"); // else the folder is read-only
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<int>("oldSize");
+        QTest::addColumn<int>("newSize");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("text"); // the user's text, with <file> for the file
+        const QString refused = QStringLiteral("Failed to open file for writing: <file>");
+        const QString noSpace =
+            QStringLiteral("Failed to write file: <file>: No space left on device");
+        QTest::newRow("read-only, aside")
+            << false << false << false << 10 << 20 << false << refused;
+        QTest::newRow("read-only, in place") << true << false << false << 10 << 9000 << true << "";
+        QTest::newRow("read-only, in place, shorter")
+            << true << false << false << 9000 << 10 << true << "";
+        QTest::newRow("no inode, aside") << false << true << false << 10 << 20 << false << refused;
+        QTest::newRow("no inode, in place") << true << true << false << 10 << 20 << true << "";
+        // The old file holds one page of the full disk.
+        QTest::newRow("full, in place, the old page")
+            << true << false << true << 10 << 4096 << true << "";
+        QTest::newRow("full, in place, a byte more")
+            << true << false << true << 10 << 4097 << false << noSpace;
+    }
+    void inPlaceOnlyWhenAsked()
+    {
+        QFETCH(bool, inPlace);
+        QFETCH(bool, noInode);
+        QFETCH(bool, full);
+        QFETCH(int, oldSize);
+        QFETCH(int, newSize);
+        QFETCH(bool, saved);
+        QFETCH(QString, text);
+        const QString folder = mRoot.path() + QStringLiteral("/own");
+        // The root folder, the old file and, when full, the filler take every inode.
+        FullDisk disk(folder, 64, noInode ? 2 : 0);
+        HULLSCOPE_REQUIRE_FULL_DISK(disk);
+        const QString path = folder + QStringLiteral("/settings.cfg");
+        const QByteArray old(oldSize, 'o');
+        QVERIFY(saveFileBytes(path, old));
+        if (full) {
+            disk.fill();
+        }
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        if (!noInode) {
+            readOnly = std::make_unique<ReadOnlyFolder>(folder);
+            HULLSCOPE_REQUIRE_READ_ONLY(*readOnly);
+        }
+        const QByteArray bytes(newSize, 'n');
+        SaveFailure failure;
+        const bool answer = saveFileBytes(path, bytes, &failure,
+                                          inPlace ? SaveMode::AsideOrInPlace : SaveMode::Aside);
+        readOnly.reset();
+        QCOMPARE(answer, saved);
+        QCOMPARE(readAll(path), saved ? bytes : old);
+        if (!saved) {
+            QCOMPARE(saveFailureText(failure), QString(text).replace("<file>", path));
+        }
+        QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(QStringLiteral(".filler"));
+        QCOMPARE(left, QStringList {QStringLiteral("settings.cfg")});
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "core/settings.h"
 
 #include "support/fulldisk.h"
+#include "support/readonlyfolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -387,17 +388,25 @@ private slots:
         {
             Settings settings;
             settings.setShowGrid(false);
-            settings.saveSettings();
+            SaveFailure failure;
+            QVERIFY(!settings.saveSettings(&failure));
+            QCOMPARE(Settings::saveFailureText(failure),
+                     QStringLiteral("Could not write settings file.\n") + settingsPath()
+                         + QStringLiteral(": No space left on device"));
             QVERIFY(!fatalErrorPending);
+            QVERIFY(!fatalErrorQuitRequested());
             QVERIFY(mBoxes.isEmpty());
             QVERIFY(Log::instance()->text(Warning).contains(settingsPath()));
+            QVERIFY(!settings.showGrid);
         }
         QCOMPARE(readAll(settingsPath()), old);
         Settings again;
         QVERIFY(again.showGrid);
     }
 
-    void unwritableFileGoesThroughFatalError()
+    // During a session a failed save is the caller's to report: the program goes on with
+    // the settings in memory.
+    void unwritableFileInASessionIsNotFatal()
     {
         const QString game = makeGame(QStringLiteral("game"));
         QVERIFY(writeFile(settingsPath(), settingsXml("<ShowGrid>true</ShowGrid>")));
@@ -408,19 +417,73 @@ private slots:
 
         QVERIFY(QFile::remove(settingsPath()));
         QVERIFY(QDir().mkpath(settingsPath()));
-        settings.saveSettings();
+        SaveFailure failure;
+        QVERIFY(!settings.saveSettings(&failure));
 
-        QCOMPARE(mBoxes.size(), 1);
-        QCOMPARE(mBoxes.at(0).icon, QMessageBox::Critical);
-        QCOMPARE(mBoxes.at(0).text,
-                 QStringLiteral("Could not open settings file.\nApplication will now close."));
-        QCOMPARE(Log::instance()->text(Error),
-                 QStringLiteral("[ Error ] Could not open settings file.\r\n"));
-        QVERIFY(fatalErrorQuitRequested());
+        QVERIFY(failure.openFailed);
+        QVERIFY2(Settings::saveFailureText(failure).startsWith(
+                     QStringLiteral("Could not open settings file.\n") + settingsPath()
+                     + QStringLiteral(": ")),
+                 qPrintable(Settings::saveFailureText(failure)));
+        QVERIFY(mBoxes.isEmpty());
+        QVERIFY(!fatalErrorQuitRequested());
+        QCOMPARE(Log::instance()->text(Error), QString());
+        QCOMPARE(Log::instance()->text(Warning).count(settingsPath()), 1);
         QCOMPARE(settings.brastelPath, game);
         QCOMPARE(settings.showGrid, false);
         // The path check and the pending announcement still run.
         QCOMPARE(changed.size(), 1);
+    }
+
+    // A data folder that takes no new file but holds a writable settings.cfg: saved in
+    // place, as before saves went aside.
+    void readOnlyDataFolderStillSaves()
+    {
+        QVERIFY(writeFile(settingsPath(), settingsXml("<ShowGrid>true</ShowGrid>")));
+        {
+            Settings settings;
+            settings.setShowGrid(false);
+            ReadOnlyFolder folder(dataDir());
+            HULLSCOPE_REQUIRE_READ_ONLY(folder);
+            QVERIFY(settings.saveSettings());
+        }
+        QVERIFY(mBoxes.isEmpty());
+        QCOMPARE(Log::instance()->text(Warning), QString());
+        Settings again;
+        QVERIFY(!again.showGrid);
+    }
+
+    // Without its first file the program cannot start.
+    void firstRunThatCannotSaveIsFatal_data()
+    {
+        QTest::addColumn<bool>("full"); // else the data folder is read-only
+        QTest::addColumn<QString>("text");
+        QTest::newRow("read-only folder") << false << "Could not open settings file.";
+        QTest::newRow("full disk") << true << "Could not write settings file.";
+    }
+    void firstRunThatCannotSaveIsFatal()
+    {
+        QFETCH(bool, full);
+        QFETCH(QString, text);
+        std::unique_ptr<FullDisk> disk;
+        std::unique_ptr<ReadOnlyFolder> folder;
+        if (full) {
+            disk = std::make_unique<FullDisk>(dataDir());
+            HULLSCOPE_REQUIRE_FULL_DISK(*disk);
+            disk->fill();
+        } else {
+            folder = std::make_unique<ReadOnlyFolder>(dataDir());
+            HULLSCOPE_REQUIRE_READ_ONLY(*folder);
+        }
+        Settings settings;
+        folder.reset();
+        QVERIFY(settings.firstRun);
+        QCOMPARE(mBoxes.size(), 2);
+        QCOMPARE(mBoxes.at(1).icon, QMessageBox::Critical);
+        QCOMPARE(mBoxes.at(1).text, text + QStringLiteral("\nApplication will now close."));
+        QVERIFY(fatalErrorQuitRequested());
+        QVERIFY(Log::instance()->text(Error).startsWith("[ Error ] " + text + "\r\n"));
+        QVERIFY(!QFileInfo::exists(settingsPath()));
     }
 
     void everyFieldSurvivesARoundTrip()

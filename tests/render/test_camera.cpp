@@ -1,10 +1,15 @@
 #include "core/dialogs.h"
+#include "core/log.h"
+#include "core/savefile.h"
 #include "render/camera.h"
 #include "render/cameracontroller.h"
 #include "render/camerafile.h"
 #include "render/matrixstack.h"
 #include "render/transformstack.h"
 
+#include "support/fulldisk.h"
+
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -13,6 +18,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <cmath>
+#include <memory>
 
 Q_DECLARE_METATYPE(glm::vec3)
 
@@ -81,6 +87,8 @@ private slots:
     void malformedCameraFileChangesNothing();
     void missingElementsReadAsZeroAndAreClamped();
     void cancelledChooserDoesNothing();
+    void failedSaveIsShown_data();
+    void failedSaveIsShown();
 
     void transformStackPushPop();
 
@@ -718,6 +726,62 @@ void TestCamera::cancelledChooserDoesNothing()
     QCOMPARE(asked, 2);
     QCOMPARE(loaded.count(), 0);
     QCOMPARE(c.cameraRotation, glm::vec3(28, -25, 0));
+}
+
+void TestCamera::failedSaveIsShown_data()
+{
+    QTest::addColumn<bool>("full"); // else a folder stands where the file should go
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not opened") << false << "Could not open camera file."
+                                << "Filename refers to a directory";
+    QTest::newRow("not written") << true << "Could not write camera file."
+                                 << "No space left on device";
+}
+
+void TestCamera::failedSaveIsShown()
+{
+    QFETCH(bool, full);
+    QFETCH(QString, what);
+    QFETCH(QString, reason);
+    // The log writes to ../data from the current folder.
+    const QString oldCurrent = QDir::currentPath();
+    QVERIFY(QDir(mDir.path()).mkpath(QStringLiteral("bin_x64")));
+    QVERIFY(QDir::setCurrent(mDir.filePath(QStringLiteral("bin_x64"))));
+    const std::unique_ptr<Log> log = std::make_unique<Log>();
+    QDir::setCurrent(oldCurrent);
+
+    const QString folder = mDir.filePath(QStringLiteral("cameras"));
+    FullDisk disk(folder);
+    HULLSCOPE_REQUIRE_FULL_DISK(disk);
+    const QString path = folder + QStringLiteral("/view.Camera");
+    if (full) {
+        QVERIFY(saveFileBytes(path, "old view"));
+        disk.fill();
+    } else {
+        QVERIFY(QDir().mkpath(path));
+    }
+    setFileChooserHandler([&](const FileChooserRequest &) { return path; });
+    QList<MessageBoxRequest> boxes;
+    setMessageBoxHandler([&](const MessageBoxRequest &box) {
+        boxes << box;
+        return int(QMessageBox::Ok);
+    });
+    CameraController c;
+    c.resetCamera();
+    c.saveCameraView();
+    setMessageBoxHandler({});
+
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(boxes[0].text, what + '\n' + path + QStringLiteral(": ") + reason);
+    QCOMPARE(log->text(Error), QStringLiteral("[ Error ] ") + what + QStringLiteral("\r\n"));
+    QCOMPARE(log->text(Warning).count(path), 1);
+    if (full) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("old view"));
+    }
 }
 
 void TestCamera::transformStackPushPop()

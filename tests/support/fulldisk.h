@@ -12,6 +12,7 @@
 
 #include <sys/mount.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -20,11 +21,15 @@ class FullDisk
 public:
     // Mounts size KiB of tmpfs over folder (made when missing); what the folder held is
     // hidden until the disk goes. Fill it with fill() once the test's old files are in.
-    explicit FullDisk(const QString &folder, int kib = 64)
+    // inodes, when given, bounds the files and folders it holds, the folder included.
+    explicit FullDisk(const QString &folder, int kib = 64, int inodes = 0)
         : mFolder(folder)
     {
         QDir().mkpath(folder);
-        const QByteArray options = "size=" + QByteArray::number(kib) + 'k';
+        QByteArray options = "size=" + QByteArray::number(kib) + 'k';
+        if (inodes > 0) {
+            options += ",nr_inodes=" + QByteArray::number(inodes);
+        }
         if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData())
             != 0) {
             error = QString::fromLocal8Bit(std::strerror(errno));
@@ -55,6 +60,13 @@ public:
         const QByteArray page(4096, '\0');
         while (filler.write(page) == page.size()) { }
         filler.write(page.left(1));
+    }
+
+    // Frees the last pages the filler took: so many whole pages are free again.
+    void freePages(int pages)
+    {
+        QFile filler(mFolder + QStringLiteral("/.filler"));
+        filler.resize(std::max<qint64>(0, (filler.size() / 4096 - pages) * 4096));
     }
 
     QString error;

@@ -94,8 +94,9 @@ private slots:
         writeMarkers(modPath(), {game});
         disk.fill();
         editor->saveVisual();
-        QCOMPARE(f.boxTexts(), QStringList {QStringLiteral("Failed to open file for writing: ")
-                                            + QDir::toNativeSeparators(modPath() + '/' + game)});
+        QCOMPARE(f.boxTexts(), QStringList {QStringLiteral("Failed to write file: ")
+                                            + QDir::toNativeSeparators(modPath() + '/' + game)
+                                            + QStringLiteral(": No space left on device")});
         verifyMarkers(modPath(), {game});
     }
 
@@ -109,7 +110,13 @@ private slots:
         disk.fill();
         QVERIFY(f.select(QStringLiteral("Warden")));
         f.ui().mTankListView->extractTextures();
-        QCOMPARE(f.boxTexts().last(), QStringLiteral("Failed to extract textures"));
+        // Which file failed, and why.
+        const QString shown = f.boxTexts().last();
+        QVERIFY2(
+            shown.startsWith(QStringLiteral("Failed to extract textures\nFailed to write file: ")
+                             + QDir::toNativeSeparators(modPath() + '/'))
+                && shown.endsWith(QStringLiteral(": No space left on device")),
+            qPrintable(shown));
         QVERIFY(!f.boxTexts().contains(QStringLiteral("Extraction completed.")));
         verifyMarkers(modPath(), names);
     }
@@ -139,8 +146,9 @@ private slots:
         writeMarkers(modPath(), {member});
         disk.fill();
         QVERIFY(!MainWindow::exportGameFile(f.window.get(), member));
-        QCOMPARE(f.boxTexts().last(), QStringLiteral("Failed to open file for writing: ")
-                                          + QDir::toNativeSeparators(modPath() + '/' + member));
+        QCOMPARE(f.boxTexts().last(), QStringLiteral("Failed to write file: ")
+                                          + QDir::toNativeSeparators(modPath() + '/' + member)
+                                          + QStringLiteral(": No space left on device"));
         verifyMarkers(modPath(), {member});
     }
 

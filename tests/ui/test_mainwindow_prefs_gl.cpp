@@ -9,7 +9,10 @@
 
 #include "gamedata/database.h"
 
+#include "support/fulldisk.h"
+
 #include "core/filemanager.h"
+#include "core/initext.h"
 #include "core/sysinfo.h"
 
 #include <QClipboard>
@@ -43,6 +46,12 @@ QStringList arrangement(MainWindow &window)
     }
     lines.sort();
     return lines;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 QString identify(const QString &file)
@@ -485,9 +494,92 @@ private slots:
         const int before = f.logCount(QStringLiteral("Saved window layout"), Info);
         f.window->saveLayout();
         QVERIFY(QDir().rmdir(file));
-        QCOMPARE(boxTexts(), QStringList({"Could not save window layout"}));
+        QCOMPARE(boxTexts(), QStringList({"Could not save window layout\n" + file
+                                          + ": Filename refers to a directory"}));
         QCOMPARE(f.logCount(QStringLiteral("Saved window layout"), Info), before);
-        QCOMPARE(f.logCount(QStringLiteral("Could not save window layout: ") + file, Warning), 1);
+        QCOMPARE(f.logCount(QStringLiteral("Failed to open file for writing: ") + file, Warning),
+                 1);
+    }
+
+    // A full data folder: the user's saves say so with the reason, the others log it, and
+    // every file keeps its old bytes.
+    void settingsOnAFullDataFolder()
+    {
+        FullDisk disk(data());
+        HULLSCOPE_REQUIRE_FULL_DISK(disk);
+        const QString file = Settings::instance()->settingsFile;
+        QVERIFY(writeFile(file, "old settings"));
+        disk.fill();
+        const QString failed = QStringLiteral("Could not write settings file.\n") + file
+                               + QStringLiteral(": No space left on device");
+
+        ui().pushButton_2->click(); // the Scene Settings dock's Save
+        QCOMPARE(f.boxes.value(0).icon, QMessageBox::Warning);
+        QCOMPARE(boxTexts(), QStringList {failed});
+        runPreferences([](Preferences &) {});
+        QCOMPARE(f.boxes.value(0).icon, QMessageBox::Warning);
+        QCOMPARE(boxTexts(), QStringList {failed});
+        QCOMPARE(readFile(file), QByteArray("old settings"));
+    }
+
+    void listsOnAFullDataFolder()
+    {
+        FullDisk disk(data());
+        HULLSCOPE_REQUIRE_FULL_DISK(disk);
+        const QString recent = data() + QStringLiteral("/recent.list");
+        const QString history = Preferences::modPathHistoryFile();
+        QVERIFY(writeFile(recent, "old recent"));
+        QVERIFY(writeFile(history, "old history"));
+        disk.fill();
+
+        f.window->addTankRecent(QStringLiteral("Warden"));
+        f.window->saveRecentTanks();
+        setFileChooserHandler([](const FileChooserRequest &) { return QStringLiteral("/mods"); });
+        {
+            Preferences dialog(f.window.get());
+            dialog.openModPath(); // adds to the history the dialog writes as it goes
+        }
+        setFileChooserHandler({});
+        QCOMPARE(readFile(recent), QByteArray("old recent"));
+        QCOMPARE(readFile(history), QByteArray("old history"));
+        for (const QString &path : {recent, history}) {
+            QCOMPARE(f.logCount(QStringLiteral("Failed to write file: ") + path
+                                    + QStringLiteral(": No space left on device"),
+                                Warning),
+                     1);
+        }
+    }
+
+    // QSettings' own save takes the last free page for its lock file and leaves an empty
+    // layout; written aside in one piece, the layout needs only its own pages.
+    void layoutOnAFullDataFolder_data()
+    {
+        QTest::addColumn<int>("spare"); // free pages beyond those the file needs
+        QTest::newRow("the pages it needs") << 0;
+        QTest::newRow("one page fewer") << -1;
+    }
+    void layoutOnAFullDataFolder()
+    {
+        QFETCH(int, spare);
+        FullDisk disk(data());
+        HULLSCOPE_REQUIRE_FULL_DISK(disk);
+        const QString file = data() + QStringLiteral("/user.layout");
+        QVERIFY(writeFile(file, "old layout"));
+        disk.fill();
+        const QByteArray text = iniText(QStringLiteral("windowState"), f.window->saveState(0));
+        disk.freePages(int(text.size() + 4095) / 4096 + spare);
+
+        f.window->saveLayout();
+        if (spare < 0) {
+            QCOMPARE(boxTexts(), QStringList({"Could not save window layout\n" + file
+                                              + ": No space left on device"}));
+            QCOMPARE(readFile(file), QByteArray("old layout"));
+            return;
+        }
+        QCOMPARE(boxTexts(), QStringList({"Saved window layout"}));
+        QCOMPARE(readFile(file), text);
+        const QSettings layout(file, QSettings::IniFormat);
+        QCOMPARE(layout.value(QStringLiteral("windowState")).toByteArray(), f.window->saveState(0));
     }
 
     void missingOrBrokenDefaultLayoutSaysSo_data()
