@@ -769,17 +769,17 @@ Bitte prüfen Sie, ob Ihr Brastel-Pfad stimmt.</translation>
     <message>
         <location line="+38"/>
         <source>Save View</source>
-        <translation>Ansicht speichern</translation>
+        <translation>Speichern</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Load View</source>
-        <translation>Ansicht laden</translation>
+        <translation>Laden</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Reset View</source>
-        <translation>Ansicht zurücksetzen</translation>
+        <translation>Zurücksetzen</translation>
     </message>
     <message>
         <location line="+28"/>
@@ -834,7 +834,7 @@ Bitte prüfen Sie, ob Ihr Brastel-Pfad stimmt.</translation>
     <message>
         <location line="+7"/>
         <source>Shell Options</source>
-        <translation>Geschoss</translation>
+        <translation>Geschossoptionen</translation>
     </message>
     <message>
         <location line="+14"/>
@@ -1322,7 +1322,7 @@ Möchten Sie diese Datei wirklich überschreiben?</translation>
     <message>
         <location line="+5"/>
         <source>Tankname_timestamp</source>
-        <translation>Panzername_Zeitstempel</translation>
+        <translation>Panzername_Zeit</translation>
     </message>
     <message>
         <location line="+11"/>
@@ -1945,7 +1945,7 @@ Möchten Sie diese Datei wirklich überschreiben?</translation>
     <message>
         <location line="+1"/>
         <source>Save Fromat:</source>
-        <translation>Speicherformat:</translation>
+        <translation>Format:</translation>
     </message>
     <message>
         <location line="+1"/>
