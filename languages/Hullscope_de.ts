@@ -6,12 +6,12 @@
     <message>
         <location filename="../src/tools/aboutviewerwidget.cpp" line="+59"/>
         <source>Open in browser</source>
-        <translation type="unfinished"></translation>
+        <translation>Im Browser öffnen</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Ok</source>
-        <translation type="unfinished">OK</translation>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -19,37 +19,37 @@
     <message>
         <location filename="../src/ui/armorwidget.cpp" line="+58"/>
         <source>Material: </source>
-        <translation type="unfinished"></translation>
+        <translation>Material: </translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Angle: </source>
-        <translation type="unfinished"></translation>
+        <translation>Winkel: </translation>
     </message>
     <message>
         <location line="+2"/>
         <source>normalized</source>
-        <translation type="unfinished"></translation>
+        <translation>normalisiert</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Armor: </source>
-        <translation type="unfinished"></translation>
+        <translation>Panzerung: </translation>
     </message>
     <message>
         <location line="+2"/>
         <source>effective</source>
-        <translation type="unfinished"></translation>
+        <translation>effektiv</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Ricochet</source>
-        <translation type="unfinished"></translation>
+        <translation>Abpraller</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>Free Travel: </source>
-        <translation type="unfinished"></translation>
+        <translation>Freie Strecke: </translation>
     </message>
 </context>
 <context>
@@ -57,12 +57,12 @@
     <message>
         <location filename="../src/render/cameracontroller.cpp" line="+300"/>
         <source>Save Camera File</source>
-        <translation type="unfinished"></translation>
+        <translation>Kameradatei speichern</translation>
     </message>
     <message>
         <location line="+18"/>
         <source>Open Camera File</source>
-        <translation type="unfinished"></translation>
+        <translation>Kameradatei öffnen</translation>
     </message>
 </context>
 <context>
@@ -70,37 +70,37 @@
     <message>
         <location filename="../src/tank/camoloader.cpp" line="+212"/>
         <source>Camo bake is only available in UnDamaged mode.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Backen der Tarnung ist nur im Modus „Unbeschädigt“ möglich.</translation>
     </message>
     <message>
         <location line="+14"/>
         <source>This tank is currently not supported by the camouflage baking system.</source>
-        <translation type="unfinished"></translation>
+        <translation>Dieser Panzer wird beim Backen der Tarnung zurzeit nicht unterstützt.</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Aborting!</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbruch!</translation>
     </message>
     <message>
         <location line="+20"/>
         <source>Saving baked camo file: </source>
-        <translation type="unfinished"></translation>
+        <translation>Gebackene Tarnungsdatei wird gespeichert: </translation>
     </message>
     <message>
         <location line="+5"/>
         <source>Saving baked camo file: Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Gebackene Tarnungsdatei wird gespeichert: Fertig</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Failed to save camo bake file: </source>
-        <translation type="unfinished"></translation>
+        <translation>Gebackene Tarnungsdatei konnte nicht gespeichert werden: </translation>
     </message>
     <message>
         <location line="+4"/>
         <source>Camouflage bake export complete.</source>
-        <translation type="unfinished"></translation>
+        <translation>Export der gebackenen Tarnung abgeschlossen.</translation>
     </message>
 </context>
 <context>
@@ -108,18 +108,19 @@
     <message>
         <location filename="../src/gamedata/database.cpp" line="+158"/>
         <source>Rebuilding database.</source>
-        <translation type="unfinished"></translation>
+        <translation>Datenbank wird neu aufgebaut.</translation>
     </message>
     <message>
         <location line="+56"/>
         <source>Could not build the database.
 Please check that your Brastel path is correct.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datenbank konnte nicht aufgebaut werden.
+Bitte prüfen Sie, ob Ihr Brastel-Pfad stimmt.</translation>
     </message>
     <message>
         <location line="+46"/>
         <source>Database rebuilt.</source>
-        <translation type="unfinished"></translation>
+        <translation>Datenbank neu aufgebaut.</translation>
     </message>
 </context>
 <context>
@@ -127,42 +128,42 @@ Please check that your Brastel path is correct.</source>
     <message>
         <location filename="../src/tools/edittextureui.cpp" line="+40"/>
         <source>Diffuse</source>
-        <translation type="unfinished"></translation>
+        <translation>Diffus</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Specular</source>
-        <translation type="unfinished"></translation>
+        <translation>Glanz</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Normal</source>
-        <translation type="unfinished"></translation>
+        <translation>Normalen</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Metallic</source>
-        <translation type="unfinished"></translation>
+        <translation>Metallisch</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>Detail</source>
-        <translation type="unfinished"></translation>
+        <translation>Detail</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Exclusion</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausschluss</translation>
     </message>
     <message>
         <location line="+23"/>
         <source>Select a texture</source>
-        <translation type="unfinished"></translation>
+        <translation>Textur auswählen</translation>
     </message>
     <message>
         <location line="+17"/>
         <source>You must select a texture.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sie müssen eine Textur auswählen.</translation>
     </message>
 </context>
 <context>
@@ -170,17 +171,17 @@ Please check that your Brastel path is correct.</source>
     <message>
         <location filename="../src/tools/edittextureui.ui" line="+6"/>
         <source>Edit Texture</source>
-        <translation type="unfinished"></translation>
+        <translation>Textur bearbeiten</translation>
     </message>
     <message>
         <location line="+16"/>
         <source>Load</source>
-        <translation type="unfinished"></translation>
+        <translation>Laden</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>Cancel</source>
-        <translation type="unfinished">Abbrechen</translation>
+        <translation>Abbrechen</translation>
     </message>
 </context>
 <context>
@@ -188,84 +189,84 @@ Please check that your Brastel path is correct.</source>
     <message>
         <location filename="../src/tools/findreplaceform.ui" line="+9"/>
         <source>Find and Replace</source>
-        <translation type="unfinished"></translation>
+        <translation>Suchen und Ersetzen</translation>
     </message>
     <message>
         <location line="+12"/>
         <source>&amp;Find:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Suchen nach:</translation>
     </message>
     <message>
         <location line="+9"/>
         <source>R&amp;eplace with:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Ersetzen durch:</translation>
     </message>
     <message>
         <location line="+13"/>
         <source>D&amp;irection</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Richtung</translation>
     </message>
     <message>
         <location line="+4"/>
         <source>&amp;Down</source>
-        <translation type="unfinished"></translation>
+        <translation>Nach &amp;unten</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>&amp;Up</source>
-        <translation type="unfinished"></translation>
+        <translation>Nach &amp;oben</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>&amp;Options</source>
-        <translation type="unfinished"></translation>
+        <translation>O&amp;ptionen</translation>
     </message>
     <message>
         <location line="+4"/>
         <source>&amp;Case sensitive</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Groß-/Kleinschreibung beachten</translation>
     </message>
     <message>
         <location line="+5"/>
         <source>&amp;Whole words only</source>
-        <translation type="unfinished"></translation>
+        <translation>Nur ganze &amp;Wörter</translation>
     </message>
     <message>
         <location line="+5"/>
         <source>R&amp;egular Expression</source>
-        <translation type="unfinished"></translation>
+        <translation>Regulärer Aus&amp;druck</translation>
     </message>
     <message>
         <location line="+26"/>
         <source>&amp;Find</source>
-        <translation type="unfinished"></translation>
+        <translation>Su&amp;chen</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>&amp;Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Schl&amp;ießen</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>&amp;Replace</source>
-        <translation type="unfinished"></translation>
+        <translation>Erse&amp;tzen</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Replace &amp;All</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Alle ersetzen</translation>
     </message>
     <message>
         <location filename="../src/tools/findreplaceform.cpp" line="+123"/>
         <source>no match found</source>
-        <translation type="unfinished"></translation>
+        <translation>keine Übereinstimmung gefunden</translation>
     </message>
     <message numerus="yes">
         <location line="+49"/>
         <source>Replaced %n occurrence(s)</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n Stelle ersetzt</numerusform>
+            <numerusform>%n Stellen ersetzt</numerusform>
         </translation>
     </message>
 </context>
@@ -274,124 +275,124 @@ Please check that your Brastel path is correct.</source>
     <message>
         <location filename="../src/ui/mainwindow.ui" line="+71"/>
         <source>&amp;File</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Datei</translation>
     </message>
     <message>
         <location line="+4"/>
         <source>Recent Tanks</source>
-        <translation type="unfinished"></translation>
+        <translation>Zuletzt geladene Panzer</translation>
     </message>
     <message>
         <location line="+9"/>
         <source>&amp;Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Bearbeiten</translation>
     </message>
     <message>
         <location line="+12"/>
         <source>&amp;View</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Ansicht</translation>
     </message>
     <message>
         <location line="+12"/>
         <source>&amp;Window</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Fenster</translation>
     </message>
     <message>
         <location line="+5"/>
         <source>&amp;Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Einstellungen</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>&amp;Help</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Hilfe</translation>
     </message>
     <message>
         <location line="+17"/>
         <source>Main Toolbar</source>
-        <translation type="unfinished"></translation>
+        <translation>Hauptwerkzeugleiste</translation>
     </message>
     <message>
         <location line="+35"/>
         <source>Window Toolbar</source>
-        <translation type="unfinished"></translation>
+        <translation>Fensterwerkzeugleiste</translation>
     </message>
     <message>
         <location line="+20"/>
         <source>Tanks</source>
-        <translation type="unfinished"></translation>
+        <translation>Panzer</translation>
     </message>
     <message>
         <location line="+30"/>
         <source>Nations:</source>
-        <translation type="unfinished"></translation>
+        <translation>Nationen:</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Category:</source>
-        <translation type="unfinished"></translation>
+        <translation>Klasse:</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Tier:</source>
-        <translation type="unfinished"></translation>
+        <translation>Stufe:</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Filter:</source>
-        <translation type="unfinished"></translation>
+        <translation>Filter:</translation>
     </message>
     <message>
         <location line="+19"/>
         <source>Load</source>
-        <translation type="unfinished"></translation>
+        <translation>Laden</translation>
     </message>
     <message>
         <location line="+9"/>
         <location line="+1599"/>
         <source>Open Tank Directory</source>
-        <translation type="unfinished"></translation>
+        <translation>Panzerordner öffnen</translation>
     </message>
     <message>
         <location line="-1583"/>
         <location line="+1594"/>
         <source>Create Tank Directory</source>
-        <translation type="unfinished"></translation>
+        <translation>Panzerordner erstellen</translation>
     </message>
     <message>
         <location line="-1578"/>
         <source>Extract Textures</source>
-        <translation type="unfinished"></translation>
+        <translation>Texturen entpacken</translation>
     </message>
     <message>
         <location line="+16"/>
         <source>Edit Diffuse Texture</source>
-        <translation type="unfinished"></translation>
+        <translation>Diffuse Textur bearbeiten</translation>
     </message>
     <message>
         <location line="+16"/>
         <source>Generate UV Map</source>
-        <translation type="unfinished"></translation>
+        <translation>UV-Map erzeugen</translation>
     </message>
     <message>
         <location line="+16"/>
         <source>Export Tank Mesh</source>
-        <translation type="unfinished"></translation>
+        <translation>Panzermodell exportieren</translation>
     </message>
     <message>
         <location line="+23"/>
         <source>Scene Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Szeneneinstellungen</translation>
     </message>
     <message>
         <location line="+20"/>
         <source>Viewport Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Ansichtsfenster</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Viewport color:</source>
-        <translation type="unfinished"></translation>
+        <translation>Hintergrundfarbe:</translation>
     </message>
     <message>
         <location line="+26"/>
@@ -400,846 +401,847 @@ Please check that your Brastel path is correct.</source>
         <location line="+33"/>
         <location line="+33"/>
         <source>...</source>
-        <translation type="unfinished"></translation>
+        <translation>...</translation>
     </message>
     <message>
         <location line="-677"/>
         <source>Ambient Light:</source>
-        <translation type="unfinished"></translation>
+        <translation>Umgebungslicht:</translation>
     </message>
     <message>
         <location line="+27"/>
         <source>Scene Set</source>
-        <translation type="unfinished"></translation>
+        <translation>Kulisse</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Basic Garage</source>
-        <translation type="unfinished"></translation>
+        <translation>Einfache Garage</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Premium Garage</source>
-        <translation type="unfinished"></translation>
+        <translation>Premium-Garage</translation>
     </message>
     <message>
         <location line="+13"/>
         <source>Hide Elements</source>
-        <translation type="unfinished"></translation>
+        <translation>Elemente ausblenden</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Hangar</source>
-        <translation type="unfinished"></translation>
+        <translation>Hangar</translation>
     </message>
     <message>
         <location line="+7"/>
         <location line="+245"/>
         <source>Grid</source>
-        <translation type="unfinished"></translation>
+        <translation>Gitter</translation>
     </message>
     <message>
         <location line="-238"/>
         <source>Tank Info</source>
-        <translation type="unfinished"></translation>
+        <translation>Panzerinfo</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Render Stats</source>
-        <translation type="unfinished"></translation>
+        <translation>Renderstatistik</translation>
     </message>
     <message>
         <location line="+13"/>
         <source>Lighting</source>
-        <translation type="unfinished"></translation>
+        <translation>Beleuchtung</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Enabled with shadows</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein, mit Schatten</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Disabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Aus</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Enabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein</translation>
     </message>
     <message>
         <location line="+13"/>
         <source>Save Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Einstellungen speichern</translation>
     </message>
     <message>
         <location line="+26"/>
         <source>Tank Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Panzeroptionen</translation>
     </message>
     <message>
         <location line="+25"/>
         <location line="+186"/>
         <source>Turret:</source>
-        <translation type="unfinished"></translation>
+        <translation>Turm:</translation>
     </message>
     <message>
         <location line="-176"/>
         <location line="+212"/>
         <source>Gun:</source>
-        <translation type="unfinished"></translation>
+        <translation>Geschütz:</translation>
     </message>
     <message>
         <location line="-200"/>
         <source>Hide Geometry</source>
-        <translation type="unfinished"></translation>
+        <translation>Geometrie ausblenden</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Chassis</source>
-        <translation type="unfinished"></translation>
+        <translation>Laufwerk</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Hull</source>
-        <translation type="unfinished"></translation>
+        <translation>Wanne</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Turret</source>
-        <translation type="unfinished"></translation>
+        <translation>Turm</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Gun</source>
-        <translation type="unfinished"></translation>
+        <translation>Geschütz</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Tank Mesh</source>
-        <translation type="unfinished"></translation>
+        <translation>Panzermodell</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Undamaged</source>
-        <translation type="unfinished"></translation>
+        <translation>Unbeschädigt</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Destroyed</source>
-        <translation type="unfinished"></translation>
+        <translation>Zerstört</translation>
     </message>
     <message>
         <location line="+7"/>
         <location line="+1047"/>
         <source>Collision</source>
-        <translation type="unfinished"></translation>
+        <translation>Kollision</translation>
     </message>
     <message>
         <location line="-1037"/>
         <source>Texture Location</source>
-        <translation type="unfinished"></translation>
+        <translation>Texturquelle</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Mod folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Mod-Ordner</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Pak File</source>
-        <translation type="unfinished"></translation>
+        <translation>Pak-Datei</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Texture Type</source>
-        <translation type="unfinished"></translation>
+        <translation>Texturart</translation>
     </message>
     <message>
         <location line="+6"/>
         <location line="+454"/>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>Standard</translation>
     </message>
     <message>
         <location line="-434"/>
         <source>Rotate</source>
-        <translation type="unfinished"></translation>
+        <translation>Drehen</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Tank:</source>
-        <translation type="unfinished"></translation>
+        <translation>Panzer:</translation>
     </message>
     <message>
         <location line="+29"/>
         <location line="+36"/>
         <location line="+36"/>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Zurücksetzen</translation>
     </message>
     <message>
         <location line="+29"/>
         <source>Camo</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnung</translation>
     </message>
     <message>
         <location line="+20"/>
         <source>Camo Tone</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnvariante</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Summer</source>
-        <translation type="unfinished"></translation>
+        <translation>Sommer</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Desert</source>
-        <translation type="unfinished"></translation>
+        <translation>Wüste</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Winter</source>
-        <translation type="unfinished"></translation>
+        <translation>Winter</translation>
     </message>
     <message>
         <location line="+13"/>
         <source>Export Camo Pattern</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnmuster exportieren</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Camo Overlay</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnung anzeigen</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Enable</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Disable</source>
-        <translation type="unfinished"></translation>
+        <translation>Aus</translation>
     </message>
     <message>
         <location line="+13"/>
         <source>Colors</source>
-        <translation type="unfinished"></translation>
+        <translation>Farben</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Channel 1:</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanal 1:</translation>
     </message>
     <message>
         <location line="+33"/>
         <source>Channel 2:</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanal 2:</translation>
     </message>
     <message>
         <location line="+33"/>
         <source>Channel 3:</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanal 3:</translation>
     </message>
     <message>
         <location line="+33"/>
         <source>Channel 4:</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanal 4:</translation>
     </message>
     <message>
         <location line="+36"/>
         <source>Bake and Export</source>
-        <translation type="unfinished"></translation>
+        <translation>Backen und exportieren</translation>
     </message>
     <message>
         <location line="+13"/>
         <source>Camera</source>
-        <translation type="unfinished"></translation>
+        <translation>Kamera</translation>
     </message>
     <message>
         <location line="+20"/>
         <source>Camera Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Kameraoptionen</translation>
     </message>
     <message>
         <location line="+6"/>
         <location line="+481"/>
         <source>Type:</source>
-        <translation type="unfinished"></translation>
+        <translation>Typ:</translation>
     </message>
     <message>
         <location line="-473"/>
         <source>Perspective</source>
-        <translation type="unfinished"></translation>
+        <translation>Perspektivisch</translation>
     </message>
     <message>
         <location line="+5"/>
         <source>Orthographic</source>
-        <translation type="unfinished"></translation>
+        <translation>Orthografisch</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>View:</source>
-        <translation type="unfinished"></translation>
+        <translation>Ansicht:</translation>
     </message>
     <message>
         <location line="+13"/>
         <source>Top</source>
-        <translation type="unfinished"></translation>
+        <translation>Oben</translation>
     </message>
     <message>
         <location line="+5"/>
         <source>Bottom</source>
-        <translation type="unfinished"></translation>
+        <translation>Unten</translation>
     </message>
     <message>
         <location line="+5"/>
         <source>Left</source>
-        <translation type="unfinished"></translation>
+        <translation>Links</translation>
     </message>
     <message>
         <location line="+5"/>
         <source>Right</source>
-        <translation type="unfinished"></translation>
+        <translation>Rechts</translation>
     </message>
     <message>
         <location line="+5"/>
         <source>Front</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorne</translation>
     </message>
     <message>
         <location line="+5"/>
         <source>Back</source>
-        <translation type="unfinished"></translation>
+        <translation>Hinten</translation>
     </message>
     <message>
         <location line="+11"/>
         <source>Camera Control</source>
-        <translation type="unfinished"></translation>
+        <translation>Kamerasteuerung</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Target:</source>
-        <translation type="unfinished"></translation>
+        <translation>Ziel:</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Rotation:</source>
-        <translation type="unfinished"></translation>
+        <translation>Drehung:</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>X</source>
-        <translation type="unfinished"></translation>
+        <translation>X</translation>
     </message>
     <message>
         <location line="+39"/>
         <source>Y</source>
-        <translation type="unfinished"></translation>
+        <translation>Y</translation>
     </message>
     <message>
         <location line="+39"/>
         <source>Z</source>
-        <translation type="unfinished"></translation>
+        <translation>Z</translation>
     </message>
     <message>
         <location line="+39"/>
         <source>Auto Rotation</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatisch drehen</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>FOV:</source>
-        <translation type="unfinished"></translation>
+        <translation>Sichtfeld:</translation>
     </message>
     <message>
         <location line="+20"/>
         <source>Zoom</source>
-        <translation type="unfinished"></translation>
+        <translation>Zoom</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Zoom Level:</source>
-        <translation type="unfinished"></translation>
+        <translation>Zoomstufe:</translation>
     </message>
     <message>
         <location line="+38"/>
         <source>Save View</source>
-        <translation type="unfinished"></translation>
+        <translation>Speichern</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Load View</source>
-        <translation type="unfinished"></translation>
+        <translation>Laden</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Reset View</source>
-        <translation type="unfinished"></translation>
+        <translation>Zurücksetzen</translation>
     </message>
     <message>
         <location line="+28"/>
         <source>Log</source>
-        <translation type="unfinished"></translation>
+        <translation>Protokoll</translation>
     </message>
     <message>
         <location line="+20"/>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle</translation>
     </message>
     <message>
         <location line="+23"/>
         <source>Warnings</source>
-        <translation type="unfinished"></translation>
+        <translation>Warnungen</translation>
     </message>
     <message>
         <location line="+20"/>
         <source>Errors</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler</translation>
     </message>
     <message>
         <location line="+25"/>
         <source>Armor</source>
-        <translation type="unfinished"></translation>
+        <translation>Panzerung</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Regular armor:</source>
-        <translation type="unfinished"></translation>
+        <translation>Hauptpanzerung:</translation>
     </message>
     <message>
         <location line="+14"/>
         <source>Spaced armor:</source>
-        <translation type="unfinished"></translation>
+        <translation>Schottpanzerung:</translation>
     </message>
     <message>
         <location line="+14"/>
         <source>Hide Spaced Armor</source>
-        <translation type="unfinished"></translation>
+        <translation>Schottpanzerung ausblenden</translation>
     </message>
     <message>
         <location line="+12"/>
         <source>Armor Inspector</source>
-        <translation type="unfinished"></translation>
+        <translation>Panzerungsprüfung</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Enable </source>
-        <translation type="unfinished"></translation>
+        <translation>Aktivieren </translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Shell Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Geschossoptionen</translation>
     </message>
     <message>
         <location line="+14"/>
         <source>AP</source>
-        <translation type="unfinished"></translation>
+        <translation>AP</translation>
     </message>
     <message>
         <location line="+5"/>
         <source>APCR</source>
-        <translation type="unfinished"></translation>
+        <translation>APCR</translation>
     </message>
     <message>
         <location line="+5"/>
         <source>HE</source>
-        <translation type="unfinished"></translation>
+        <translation>HE</translation>
     </message>
     <message>
         <location line="+5"/>
         <source>HEAT</source>
-        <translation type="unfinished"></translation>
+        <translation>HEAT</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>Calibre:</source>
-        <translation type="unfinished"></translation>
+        <translation>Kaliber:</translation>
     </message>
     <message>
         <location line="+23"/>
         <source>Normalization:</source>
-        <translation type="unfinished"></translation>
+        <translation>Normalisierung:</translation>
     </message>
     <message>
         <location line="+29"/>
         <source>Tank View</source>
-        <translation type="unfinished"></translation>
+        <translation>Panzeransicht</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Textured</source>
-        <translation type="unfinished"></translation>
+        <translation>Texturiert</translation>
     </message>
     <message>
         <location line="+20"/>
         <source>Results:</source>
-        <translation type="unfinished"></translation>
+        <translation>Ergebnisse:</translation>
     </message>
     <message>
         <location line="+22"/>
         <source>About Qt...</source>
-        <translation type="unfinished"></translation>
+        <translation>Über Qt...</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>About Hullscope...</source>
-        <translation type="unfinished"></translation>
+        <translation>Über Hullscope...</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>&amp;Exit</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Beenden</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>Preferences...</source>
-        <translation type="unfinished"></translation>
+        <translation>Einstellungen...</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>F2</source>
-        <translation type="unfinished"></translation>
+        <translation>F2</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>Save Camera View...</source>
-        <translation type="unfinished"></translation>
+        <translation>Kameraansicht speichern...</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>F3</source>
-        <translation type="unfinished"></translation>
+        <translation>F3</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>Load Camera View...</source>
-        <translation type="unfinished"></translation>
+        <translation>Kameraansicht laden...</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>F4</source>
-        <translation type="unfinished"></translation>
+        <translation>F4</translation>
     </message>
     <message>
         <location line="+11"/>
         <source>Solid Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Flächendarstellung</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>F6</source>
-        <translation type="unfinished"></translation>
+        <translation>F6</translation>
     </message>
     <message>
         <location line="+11"/>
         <source>Wireframe Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Drahtgitterdarstellung</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>F7</source>
-        <translation type="unfinished"></translation>
+        <translation>F7</translation>
     </message>
     <message>
         <location line="+11"/>
         <source>Solid/Wireframe Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Flächen- und Drahtgitterdarstellung</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>F8</source>
-        <translation type="unfinished"></translation>
+        <translation>F8</translation>
     </message>
     <message>
         <location line="+11"/>
         <source>Shift+O</source>
-        <translation type="unfinished"></translation>
+        <translation>Shift+O</translation>
     </message>
     <message>
         <location line="+11"/>
         <source>Shift+N</source>
-        <translation type="unfinished"></translation>
+        <translation>Shift+N</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>Extract Tank Textures</source>
-        <translation type="unfinished"></translation>
+        <translation>Panzertexturen entpacken</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>Shift+E</source>
-        <translation type="unfinished"></translation>
+        <translation>Shift+E</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>Edit Textures</source>
-        <translation type="unfinished"></translation>
+        <translation>Texturen bearbeiten</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>Shift+T</source>
-        <translation type="unfinished"></translation>
+        <translation>Shift+T</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>Generate UV Map...</source>
-        <translation type="unfinished"></translation>
+        <translation>UV-Map erzeugen...</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>Shift+U</source>
-        <translation type="unfinished"></translation>
+        <translation>Shift+U</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>Hullscope Help...</source>
-        <translation type="unfinished"></translation>
+        <translation>Hullscope-Hilfe...</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>F1</source>
-        <translation type="unfinished"></translation>
+        <translation>F1</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>Take Screenshot</source>
-        <translation type="unfinished"></translation>
+        <translation>Screenshot aufnehmen</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>F12</source>
-        <translation type="unfinished"></translation>
+        <translation>F12</translation>
     </message>
     <message>
         <location line="+8"/>
         <location line="+3"/>
         <source>Reload Scene</source>
-        <translation type="unfinished"></translation>
+        <translation>Szene neu laden</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>Backspace</source>
-        <translation type="unfinished"></translation>
+        <translation>Backspace</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>Reset Camera View...</source>
-        <translation type="unfinished"></translation>
+        <translation>Kameraansicht zurücksetzen...</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>Reset Camera</source>
-        <translation type="unfinished"></translation>
+        <translation>Kamera zurücksetzen</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>F5</source>
-        <translation type="unfinished"></translation>
+        <translation>F5</translation>
     </message>
     <message>
         <location line="+11"/>
         <location line="+3"/>
         <source>Hide all Widgets</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle Bedienfelder ausblenden</translation>
     </message>
     <message>
         <location line="+11"/>
         <source>Fullscreen</source>
-        <translation type="unfinished"></translation>
+        <translation>Vollbild</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>Toggle Fullscreen mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Vollbildmodus ein- oder ausschalten</translation>
     </message>
     <message>
         <location line="+8"/>
         <location line="+3"/>
         <source>Save Screenshot to file</source>
-        <translation type="unfinished"></translation>
+        <translation>Screenshot in Datei speichern</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>Shift+F12</source>
-        <translation type="unfinished"></translation>
+        <translation>Shift+F12</translation>
     </message>
     <message>
         <location line="+8"/>
         <location line="+3"/>
         <source>Open Screenshot Directory</source>
-        <translation type="unfinished"></translation>
+        <translation>Screenshot-Ordner öffnen</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>Visual Editor</source>
-        <translation type="unfinished"></translation>
+        <translation>Visual-Editor</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>Open Visual Editor</source>
-        <translation type="unfinished"></translation>
+        <translation>Visual-Editor öffnen</translation>
     </message>
     <message>
         <location line="+5"/>
         <source>Check for Updates...</source>
-        <translation type="unfinished"></translation>
+        <translation>Nach Aktualisierungen suchen...</translation>
     </message>
     <message>
         <location line="+8"/>
         <location line="+3"/>
         <source>Screen Shot Form</source>
-        <translation type="unfinished"></translation>
+        <translation>Screenshot-Dialog</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>Ctrl+F12</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+F12</translation>
     </message>
     <message>
         <location filename="../src/ui/mainwindow.cpp" line="+354"/>
         <source>Failed to load tank: </source>
-        <translation type="unfinished"></translation>
+        <translation>Panzer konnte nicht geladen werden: </translation>
     </message>
     <message>
         <location line="+44"/>
         <source>Auto Update has been disabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Die automatische Aktualisierung wurde deaktiviert</translation>
     </message>
     <message>
         <location line="+9"/>
         <source>Reloading Scene.</source>
-        <translation type="unfinished"></translation>
+        <translation>Szene wird neu geladen.</translation>
     </message>
     <message>
         <location filename="../src/ui/mainwindow_preferences.cpp" line="+49"/>
         <source>Brastel path is empty, using default path.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Brastel-Pfad ist leer, der Standardpfad wird verwendet.</translation>
     </message>
     <message>
         <location line="+61"/>
         <source>Brastel path does not appear to be valid. Please check Preferences again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Brastel-Pfad scheint ungültig zu sein. Bitte prüfen Sie die Einstellungen erneut.</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Application requires restart for settings to take effect.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Anwendung muss neu gestartet werden, damit die Einstellungen wirksam werden.</translation>
     </message>
     <message>
         <location filename="../src/ui/mainwindow_recent.cpp" line="+126"/>
         <source>Could not find tank: </source>
-        <translation type="unfinished"></translation>
+        <translation>Panzer nicht gefunden: </translation>
     </message>
     <message>
         <location line="+58"/>
         <source>Could not save window layout</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Fensteranordnung konnte nicht gespeichert werden</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Saved window layout</source>
-        <translation type="unfinished"></translation>
+        <translation>Fensteranordnung gespeichert</translation>
     </message>
     <message>
         <location line="+11"/>
         <source>Could not locate default.layout</source>
-        <translation type="unfinished"></translation>
+        <translation>default.layout wurde nicht gefunden</translation>
     </message>
     <message>
         <location line="+4"/>
         <source>Restored default layout</source>
-        <translation type="unfinished"></translation>
+        <translation>Standardanordnung wiederhergestellt</translation>
     </message>
     <message>
         <location line="+37"/>
         <source>Copied image to clipboard.</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild in die Zwischenablage kopiert.</translation>
     </message>
     <message>
         <location line="+20"/>
         <source>Image saved ok.</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild erfolgreich gespeichert.</translation>
     </message>
     <message>
         <location line="+5"/>
         <source>Failed to save screenshot.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Screenshot konnte nicht gespeichert werden.</translation>
     </message>
     <message>
         <location filename="../src/ui/mainwindow_docks.cpp" line="+108"/>
         <source>Save Layout</source>
-        <translation type="unfinished"></translation>
+        <translation>Anordnung speichern</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Load default layout</source>
-        <translation type="unfinished"></translation>
+        <translation>Standardanordnung laden</translation>
     </message>
     <message>
         <location line="+73"/>
         <source>Settings saved.</source>
-        <translation type="unfinished"></translation>
+        <translation>Einstellungen gespeichert.</translation>
     </message>
     <message>
         <location filename="../src/ui/mainwindow_tankoptions.cpp" line="+322"/>
         <source>You must load a tank first.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sie müssen zuerst einen Panzer laden.</translation>
     </message>
     <message>
         <location line="+5"/>
         <source>You must enable camouflage first.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sie müssen zuerst die Tarnung aktivieren.</translation>
     </message>
     <message>
         <location line="+17"/>
         <source>Failed to find: </source>
-        <translation type="unfinished"></translation>
+        <translation>Nicht gefunden: </translation>
     </message>
     <message>
         <location line="+0"/>
         <source>in any zip archives.</source>
-        <translation type="unfinished"></translation>
+        <translation>(in keinem Zip-Archiv).</translation>
     </message>
     <message>
         <location line="+9"/>
         <source>Refused to write outside the mod folder: </source>
-        <translation type="unfinished"></translation>
+        <translation>Schreiben außerhalb des Mod-Ordners verweigert: </translation>
     </message>
     <message>
         <location line="+8"/>
         <source>WARNING! </source>
-        <translation type="unfinished"></translation>
+        <translation>WARNUNG! </translation>
     </message>
     <message>
         <location line="+1"/>
         <source> already exists.
 Are you sure you want to overwrite this file?</source>
-        <translation type="unfinished"></translation>
+        <translation> existiert bereits.
+Möchten Sie diese Datei wirklich überschreiben?</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Failed to create directory</source>
-        <translation type="unfinished">Ordner konnte nicht erstellt werden</translation>
+        <translation>Ordner konnte nicht erstellt werden</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Failed to open file for writing: </source>
-        <translation type="unfinished"></translation>
+        <translation>Datei konnte nicht zum Schreiben geöffnet werden: </translation>
     </message>
     <message>
         <location line="+8"/>
         <source>Export completed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Export abgeschlossen.</translation>
     </message>
     <message>
         <location filename="../src/ui/mainwindow_camo.cpp" line="+54"/>
         <source>You must select a mod folder in the application preferences.</source>
-        <translation type="unfinished">Sie müssen in den Einstellungen einen Mod-Ordner auswählen.</translation>
+        <translation>Sie müssen in den Einstellungen einen Mod-Ordner auswählen.</translation>
     </message>
 </context>
 <context>
@@ -1247,140 +1249,140 @@ Are you sure you want to overwrite this file?</source>
     <message>
         <location filename="../src/ui/preferences.ui" line="+26"/>
         <source>Preferences</source>
-        <translation type="unfinished"></translation>
+        <translation>Einstellungen</translation>
     </message>
     <message>
         <location line="+45"/>
         <source>Paths</source>
-        <translation type="unfinished"></translation>
+        <translation>Pfade</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>General</source>
-        <translation type="unfinished"></translation>
+        <translation>Allgemein</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>Renderer</source>
-        <translation type="unfinished"></translation>
+        <translation>Grafik</translation>
     </message>
     <message>
         <location line="+18"/>
         <source>Brastel Path: </source>
-        <translation type="unfinished"></translation>
+        <translation>Brastel-Pfad: </translation>
     </message>
     <message>
         <location line="+17"/>
         <source>Mod Path: </source>
-        <translation type="unfinished"></translation>
+        <translation>Mod-Pfad: </translation>
     </message>
     <message>
         <location line="+17"/>
         <source>Image Editor: </source>
-        <translation type="unfinished"></translation>
+        <translation>Bildbearbeitung: </translation>
     </message>
     <message>
         <location line="+17"/>
         <source>Screenshots: </source>
-        <translation type="unfinished"></translation>
+        <translation>Screenshots: </translation>
     </message>
     <message>
         <location line="+28"/>
         <source>ScreenShots:</source>
-        <translation type="unfinished"></translation>
+        <translation>Screenshots:</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Background transparency:</source>
-        <translation type="unfinished"></translation>
+        <translation>Transparenter Hintergrund:</translation>
     </message>
     <message>
         <location line="+8"/>
         <location line="+109"/>
         <location line="+77"/>
         <source>Disabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Aus</translation>
     </message>
     <message>
         <location line="-181"/>
         <location line="+186"/>
         <source>Enabled</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein</translation>
     </message>
     <message>
         <location line="-178"/>
         <source>Filename format:</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateiname:</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>Tankname</source>
-        <translation type="unfinished"></translation>
+        <translation>Panzername</translation>
     </message>
     <message>
         <location line="+5"/>
         <source>Tankname_timestamp</source>
-        <translation type="unfinished"></translation>
+        <translation>Panzername_Zeit</translation>
     </message>
     <message>
         <location line="+11"/>
         <source>Camera Panning:</source>
-        <translation type="unfinished"></translation>
+        <translation>Kamera schwenken:</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Invert X</source>
-        <translation type="unfinished"></translation>
+        <translation>X umkehren</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Invert Y</source>
-        <translation type="unfinished"></translation>
+        <translation>Y umkehren</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Miscellaneous:</source>
-        <translation type="unfinished"></translation>
+        <translation>Sonstiges:</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Vertical tabs</source>
-        <translation type="unfinished"></translation>
+        <translation>Senkrechte Reiter</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Use non native file dialogs</source>
-        <translation type="unfinished"></translation>
+        <translation>Nicht die Dateidialoge des Systems verwenden</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Prompt to overwrite textures</source>
-        <translation type="unfinished"></translation>
+        <translation>Vor dem Überschreiben von Texturen fragen</translation>
     </message>
     <message>
         <location line="+21"/>
         <source>Anti-Aliasing:</source>
-        <translation type="unfinished"></translation>
+        <translation>Kantenglättung:</translation>
     </message>
     <message>
         <location line="+36"/>
         <source>Texture Filtering:</source>
-        <translation type="unfinished"></translation>
+        <translation>Texturfilterung:</translation>
     </message>
     <message>
         <location line="+41"/>
         <source>VSync:</source>
-        <translation type="unfinished"></translation>
+        <translation>VSync:</translation>
     </message>
     <message>
         <location line="+21"/>
         <source>ShadowMap Size:</source>
-        <translation type="unfinished"></translation>
+        <translation>Größe der Schattenkarte:</translation>
     </message>
     <message>
         <location line="+26"/>
         <source>Shadow Samples:</source>
-        <translation type="unfinished"></translation>
+        <translation>Schatten-Samples:</translation>
     </message>
 </context>
 <context>
@@ -1476,24 +1478,27 @@ Die Anwendung wird jetzt beendet.</translation>
         <location filename="../src/core/log.cpp" line="+43"/>
         <source>Could not create user directory,this is most likely a permissions issue.
 Please check that you have sufficient write access to: </source>
-        <translation type="unfinished"></translation>
+        <translation>Der Benutzerordner konnte nicht erstellt werden, wahrscheinlich fehlen Zugriffsrechte.
+Bitte prüfen Sie, ob Sie Schreibrechte haben für: </translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Could not open log file,this is most likely a permissions issue.
 Please check that you have sufficient write access to: </source>
-        <translation type="unfinished"></translation>
+        <translation>Die Protokolldatei konnte nicht geöffnet werden, wahrscheinlich fehlen Zugriffsrechte.
+Bitte prüfen Sie, ob Sie Schreibrechte haben für: </translation>
     </message>
     <message>
         <location filename="../src/render/camobake.cpp" line="+214"/>
         <source>WARNING! </source>
-        <translation type="unfinished"></translation>
+        <translation>WARNUNG! </translation>
     </message>
     <message>
         <location line="+1"/>
         <source> already exists.
 Are you sure you want to overwrite this file?</source>
-        <translation type="unfinished"></translation>
+        <translation> existiert bereits.
+Möchten Sie diese Datei wirklich überschreiben?</translation>
     </message>
 </context>
 <context>
@@ -1501,62 +1506,62 @@ Are you sure you want to overwrite this file?</source>
     <message>
         <location filename="../src/render/overlayimage.cpp" line="+33"/>
         <source>Nation</source>
-        <translation type="unfinished"></translation>
+        <translation>Nation</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Name</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Category</source>
-        <translation type="unfinished"></translation>
+        <translation>Klasse</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>Tier</source>
-        <translation type="unfinished"></translation>
+        <translation>Stufe</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Hit Points</source>
-        <translation type="unfinished"></translation>
+        <translation>Trefferpunkte</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Avg FPS: </source>
-        <translation type="unfinished"></translation>
+        <translation>FPS im Mittel: </translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Frame Time(ms): </source>
-        <translation type="unfinished"></translation>
+        <translation>Bildzeit (ms): </translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Tank Triangle count: </source>
-        <translation type="unfinished"></translation>
+        <translation>Dreiecke des Panzers: </translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Total Scene Triangle count: </source>
-        <translation type="unfinished"></translation>
+        <translation>Dreiecke der Szene gesamt: </translation>
     </message>
     <message>
         <location filename="../src/render/renderwidget.cpp" line="+340"/>
         <source>OpenGL 3.2 is required.</source>
-        <translation type="unfinished"></translation>
+        <translation>OpenGL 3.2 wird benötigt.</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Failed to load OpenGL Functions.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die OpenGL-Funktionen konnten nicht geladen werden.</translation>
     </message>
     <message>
         <location line="+34"/>
         <source>Shader initialization failed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Shader konnten nicht initialisiert werden.</translation>
     </message>
 </context>
 <context>
@@ -1564,62 +1569,62 @@ Are you sure you want to overwrite this file?</source>
     <message>
         <location filename="../src/tools/screenshotform.ui" line="+15"/>
         <source>Screenshot</source>
-        <translation type="unfinished"></translation>
+        <translation>Screenshot</translation>
     </message>
     <message>
         <location line="+12"/>
         <source>Save Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Einstellungen zum Speichern</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>Width:</source>
-        <translation type="unfinished"></translation>
+        <translation>Breite:</translation>
     </message>
     <message>
         <location line="+11"/>
         <source>Height:</source>
-        <translation type="unfinished"></translation>
+        <translation>Höhe:</translation>
     </message>
     <message>
         <location line="+11"/>
         <source>Quality:</source>
-        <translation type="unfinished"></translation>
+        <translation>Qualität:</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Low</source>
-        <translation type="unfinished"></translation>
+        <translation>Niedrig</translation>
     </message>
     <message>
         <location line="+14"/>
         <source>High</source>
-        <translation type="unfinished"></translation>
+        <translation>Hoch</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>Load Preset:</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorgabe laden:</translation>
     </message>
     <message>
         <location line="+12"/>
         <source>Max</source>
-        <translation type="unfinished"></translation>
+        <translation>Maximal</translation>
     </message>
     <message>
         <location line="+5"/>
         <source>Background transparency:</source>
-        <translation type="unfinished"></translation>
+        <translation>Transparenter Hintergrund:</translation>
     </message>
     <message>
         <location line="+12"/>
         <source>Save</source>
-        <translation type="unfinished"></translation>
+        <translation>Speichern</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Cancel</source>
-        <translation type="unfinished">Abbrechen</translation>
+        <translation>Abbrechen</translation>
     </message>
 </context>
 <context>
@@ -1627,22 +1632,22 @@ Are you sure you want to overwrite this file?</source>
     <message>
         <location filename="../src/tools/screenshotui.cpp" line="+91"/>
         <source>Save Screenshot</source>
-        <translation type="unfinished"></translation>
+        <translation>Screenshot speichern</translation>
     </message>
     <message>
         <location line="+12"/>
         <source>Saving Screenshot</source>
-        <translation type="unfinished"></translation>
+        <translation>Screenshot wird gespeichert</translation>
     </message>
     <message>
         <location line="+25"/>
         <source>Screenshot save operation complete.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Screenshot wurde gespeichert.</translation>
     </message>
     <message>
         <location line="+4"/>
         <source>Screenshot save operation failed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Screenshot konnte nicht gespeichert werden.</translation>
     </message>
 </context>
 <context>
@@ -1651,19 +1656,20 @@ Are you sure you want to overwrite this file?</source>
         <location filename="../src/core/settings.cpp" line="+61"/>
         <source>Could not locate settings file, creating a new one.
 The preferences dialog will now be shown, please make sure the Brastel path is correct.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Einstellungsdatei wurde nicht gefunden, eine neue wird angelegt.
+Die Einstellungen werden jetzt angezeigt, bitte prüfen Sie, ob der Brastel-Pfad stimmt.</translation>
     </message>
     <message>
         <location line="+17"/>
         <location line="+158"/>
         <location line="+1"/>
         <source>Could not open settings file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Einstellungsdatei konnte nicht geöffnet werden.</translation>
     </message>
     <message>
         <location line="-153"/>
         <source>Could not set XML content.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der XML-Inhalt konnte nicht gelesen werden.</translation>
     </message>
 </context>
 <context>
@@ -1671,101 +1677,103 @@ The preferences dialog will now be shown, please make sure the Brastel path is c
     <message>
         <location filename="../src/ui/tanklistview.cpp" line="+63"/>
         <source>Context menu</source>
-        <translation type="unfinished"></translation>
+        <translation>Kontextmenü</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Create tank directory</source>
-        <translation type="unfinished"></translation>
+        <translation>Panzerordner erstellen</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Extract all tank textures</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle Panzertexturen entpacken</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Open tank directory</source>
-        <translation type="unfinished"></translation>
+        <translation>Panzerordner öffnen</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Edit tank textures</source>
-        <translation type="unfinished"></translation>
+        <translation>Panzertexturen bearbeiten</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Generate UV Map</source>
-        <translation type="unfinished"></translation>
+        <translation>UV-Map erzeugen</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Export tank mesh</source>
-        <translation type="unfinished"></translation>
+        <translation>Panzermodell exportieren</translation>
     </message>
     <message>
         <location line="+54"/>
         <source>You must select a mod folder in the application preferences.</source>
-        <translation type="unfinished">Sie müssen in den Einstellungen einen Mod-Ordner auswählen.</translation>
+        <translation>Sie müssen in den Einstellungen einen Mod-Ordner auswählen.</translation>
     </message>
     <message>
         <location line="+5"/>
         <source>You must select a tank.</source>
-        <translation type="unfinished">Sie müssen einen Panzer auswählen.</translation>
+        <translation>Sie müssen einen Panzer auswählen.</translation>
     </message>
     <message>
         <location line="+23"/>
         <source>Failed to load tank: </source>
-        <translation type="unfinished"></translation>
+        <translation>Panzer konnte nicht geladen werden: </translation>
     </message>
     <message>
         <location line="+12"/>
         <location line="+58"/>
         <location line="+93"/>
         <source>Failed to create directory</source>
-        <translation type="unfinished">Ordner konnte nicht erstellt werden</translation>
+        <translation>Ordner konnte nicht erstellt werden</translation>
     </message>
     <message>
         <location line="-126"/>
         <source> directory does not exist in the mod folder.
 Would you like to create it?</source>
-        <translation type="unfinished"></translation>
+        <translation> hat keinen Ordner im Mod-Ordner.
+Möchten Sie ihn erstellen?</translation>
     </message>
     <message>
         <location line="+29"/>
         <source>Directory already exists.</source>
-        <translation type="unfinished">Der Ordner existiert bereits.</translation>
+        <translation>Der Ordner existiert bereits.</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>Create directory completed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Ordner wurde erstellt.</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Failed to extract textures</source>
-        <translation type="unfinished">Texturen konnten nicht entpackt werden</translation>
+        <translation>Texturen konnten nicht entpackt werden</translation>
     </message>
     <message>
         <location line="+9"/>
         <source>Edit texture not available in collision mode.</source>
-        <translation type="unfinished"></translation>
+        <translation>Texturen können in der Kollisionsansicht nicht bearbeitet werden.</translation>
     </message>
     <message>
         <location line="+23"/>
         <source> textures do not exist in the mod folder.
 Would you like to extract them?</source>
-        <translation type="unfinished"></translation>
+        <translation> hat keine Texturen im Mod-Ordner.
+Möchten Sie sie entpacken?</translation>
     </message>
     <message>
         <location line="+51"/>
         <source>Failed to export tank: </source>
-        <translation type="unfinished"></translation>
+        <translation>Panzer konnte nicht exportiert werden: </translation>
     </message>
     <message>
         <location line="+5"/>
         <source>Export tank completed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Export des Panzers abgeschlossen.</translation>
     </message>
 </context>
 <context>
@@ -1773,48 +1781,49 @@ Would you like to extract them?</source>
     <message>
         <location filename="../src/tank/tankloader.cpp" line="+227"/>
         <source>Loading </source>
-        <translation type="unfinished"></translation>
+        <translation>Lade </translation>
     </message>
     <message>
         <location line="+0"/>
         <source> Tank: </source>
-        <translation type="unfinished"></translation>
+        <translation> Panzer: </translation>
     </message>
     <message>
         <location line="+140"/>
         <source> loaded in: </source>
-        <translation type="unfinished"></translation>
+        <translation> geladen in: </translation>
     </message>
     <message>
         <location line="+0"/>
         <source> seconds</source>
-        <translation type="unfinished"></translation>
+        <translation> Sekunden</translation>
     </message>
     <message>
         <location line="+274"/>
         <source>Extracting texture files</source>
-        <translation type="unfinished"></translation>
+        <translation>Texturdateien werden entpackt</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>Cancel</source>
-        <translation type="unfinished">Abbrechen</translation>
+        <translation>Abbrechen</translation>
     </message>
     <message>
         <location line="+35"/>
         <source>WARNING! </source>
-        <translation type="unfinished"></translation>
+        <translation>WARNUNG! </translation>
     </message>
     <message>
         <location line="+1"/>
         <source> already exists.
 Are you sure you want to overwrite this file?</source>
-        <translation type="unfinished"></translation>
+        <translation> existiert bereits.
+Möchten Sie diese Datei wirklich überschreiben?</translation>
     </message>
     <message>
         <location line="+15"/>
         <source>Extraction completed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Entpacken abgeschlossen.</translation>
     </message>
 </context>
 <context>
@@ -1822,7 +1831,7 @@ Are you sure you want to overwrite this file?</source>
     <message>
         <location filename="../src/tank/tankscene.cpp" line="+219"/>
         <source>Scene Reload done.</source>
-        <translation type="unfinished"></translation>
+        <translation>Szene neu geladen.</translation>
     </message>
 </context>
 <context>
@@ -1831,62 +1840,62 @@ Are you sure you want to overwrite this file?</source>
         <location filename="../src/tools/updatecheck.ui" line="+8"/>
         <location filename="../src/tools/updatecheck.cpp" line="+19"/>
         <source>Update</source>
-        <translation type="unfinished">Aktualisierung</translation>
+        <translation>Aktualisierung</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>New Version Available!</source>
-        <translation type="unfinished"></translation>
+        <translation>Neue Version verfügbar!</translation>
     </message>
     <message>
         <location line="+5"/>
         <source>Lastest Version:</source>
-        <translation type="unfinished"></translation>
+        <translation>Neueste Version:</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Installed Version:</source>
-        <translation type="unfinished"></translation>
+        <translation>Installierte Version:</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Url:</source>
-        <translation type="unfinished"></translation>
+        <translation>URL:</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Notes:</source>
-        <translation type="unfinished"></translation>
+        <translation>Hinweise:</translation>
     </message>
     <message>
         <location line="+9"/>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Cancel</source>
-        <translation type="unfinished">Abbrechen</translation>
+        <translation>Abbrechen</translation>
     </message>
     <message>
         <location filename="../src/tools/updatecheck.cpp" line="+110"/>
         <source>There was a network error when checking for updates.</source>
-        <translation type="unfinished"></translation>
+        <translation>Bei der Suche nach Aktualisierungen ist ein Netzwerkfehler aufgetreten.</translation>
     </message>
     <message>
         <location line="+48"/>
         <source>You are running the latest version.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sie verwenden die neueste Version.</translation>
     </message>
     <message>
         <location line="+5"/>
         <source>The was a problem determining the correct version.</source>
-        <translation type="unfinished"></translation>
+        <translation>Beim Ermitteln der aktuellen Version ist ein Problem aufgetreten.</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Click here for download</source>
-        <translation type="unfinished"></translation>
+        <translation>Hier klicken zum Herunterladen</translation>
     </message>
 </context>
 <context>
@@ -1894,109 +1903,109 @@ Are you sure you want to overwrite this file?</source>
     <message>
         <location filename="../src/tools/uvgenerateform.ui" line="+8"/>
         <source>Generete UV Map</source>
-        <translation type="unfinished"></translation>
+        <translation>UV-Map erzeugen</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Generate Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Einstellungen zum Erzeugen</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Brush Colour:</source>
-        <translation type="unfinished"></translation>
+        <translation>Linienfarbe:</translation>
     </message>
     <message>
         <location line="+2"/>
         <location line="+3"/>
         <location line="+3"/>
         <source>...</source>
-        <translation type="unfinished"></translation>
+        <translation>...</translation>
     </message>
     <message>
         <location line="-5"/>
         <source>Fill Colour:</source>
-        <translation type="unfinished"></translation>
+        <translation>Füllfarbe:</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>Background Colour:</source>
-        <translation type="unfinished"></translation>
+        <translation>Hintergrundfarbe:</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>Line Width:</source>
-        <translation type="unfinished"></translation>
+        <translation>Linienbreite:</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>Save Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Einstellungen zum Speichern</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Save Fromat:</source>
-        <translation type="unfinished"></translation>
+        <translation>Format:</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>PNG</source>
-        <translation type="unfinished"></translation>
+        <translation>PNG</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>TIFF</source>
-        <translation type="unfinished"></translation>
+        <translation>TIFF</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>SVG</source>
-        <translation type="unfinished"></translation>
+        <translation>SVG</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Resolution:</source>
-        <translation type="unfinished"></translation>
+        <translation>Auflösung:</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>x1</source>
-        <translation type="unfinished"></translation>
+        <translation>x1</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>x2</source>
-        <translation type="unfinished"></translation>
+        <translation>x2</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>x3</source>
-        <translation type="unfinished"></translation>
+        <translation>x3</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>x4</source>
-        <translation type="unfinished"></translation>
+        <translation>x4</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Generate Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorschau erzeugen</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Save All</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle speichern</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Save Active</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktive speichern</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Schließen</translation>
     </message>
 </context>
 <context>
@@ -2007,44 +2016,44 @@ Are you sure you want to overwrite this file?</source>
         <location line="+17"/>
         <location line="+50"/>
         <source>Warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Warnung</translation>
     </message>
     <message>
         <location line="-77"/>
         <source>Could not match texture name.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Texturname konnte nicht zugeordnet werden.</translation>
     </message>
     <message>
         <location line="+10"/>
         <location line="+17"/>
         <source>You must generate a UV Map first.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sie müssen zuerst eine UV-Map erzeugen.</translation>
     </message>
     <message>
         <location line="-12"/>
         <location line="+30"/>
         <source>UV Map save operation complete.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die UV-Map wurde gespeichert.</translation>
     </message>
     <message>
         <location line="+16"/>
         <source>Save UV Map</source>
-        <translation type="unfinished"></translation>
+        <translation>UV-Map speichern</translation>
     </message>
     <message>
         <location line="+5"/>
         <source>Saving UV Map</source>
-        <translation type="unfinished"></translation>
+        <translation>UV-Map wird gespeichert</translation>
     </message>
     <message>
         <location line="+12"/>
         <source>Failed to generate UV map for texuture.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die UV-Map für die Textur konnte nicht erzeugt werden.</translation>
     </message>
     <message>
         <location line="+27"/>
         <source>Hullscope SVG Generator</source>
-        <translation type="unfinished"></translation>
+        <translation>Hullscope-SVG-Generator</translation>
     </message>
 </context>
 <context>
@@ -2052,22 +2061,22 @@ Are you sure you want to overwrite this file?</source>
     <message>
         <location filename="../src/tools/visualeditwidget.cpp" line="+111"/>
         <source>You must select a mod folder in the application preferences.</source>
-        <translation type="unfinished">Sie müssen in den Einstellungen einen Mod-Ordner auswählen.</translation>
+        <translation>Sie müssen in den Einstellungen einen Mod-Ordner auswählen.</translation>
     </message>
     <message>
         <location line="+15"/>
         <source>Failed to open file for writing: </source>
-        <translation type="unfinished"></translation>
+        <translation>Datei konnte nicht zum Schreiben geöffnet werden: </translation>
     </message>
     <message>
         <location line="+15"/>
         <source>Failed to create directory</source>
-        <translation type="unfinished">Ordner konnte nicht erstellt werden</translation>
+        <translation>Ordner konnte nicht erstellt werden</translation>
     </message>
     <message>
         <location line="+14"/>
         <source>Visual file saved ok.</source>
-        <translation type="unfinished"></translation>
+        <translation>Visual-Datei erfolgreich gespeichert.</translation>
     </message>
 </context>
 <context>
@@ -2075,12 +2084,12 @@ Are you sure you want to overwrite this file?</source>
     <message>
         <location filename="../src/tools/visualeditorwidget.ui" line="+12"/>
         <source>Visual Editor</source>
-        <translation type="unfinished"></translation>
+        <translation>Visual-Editor</translation>
     </message>
     <message>
         <location line="+14"/>
         <source>Chassis Visual</source>
-        <translation type="unfinished"></translation>
+        <translation>Laufwerk-Visual</translation>
     </message>
     <message>
         <location line="+8"/>
@@ -2088,7 +2097,7 @@ Are you sure you want to overwrite this file?</source>
         <location line="+148"/>
         <location line="+148"/>
         <source>Undo</source>
-        <translation type="unfinished"></translation>
+        <translation>Rückgängig</translation>
     </message>
     <message>
         <location line="-427"/>
@@ -2096,7 +2105,7 @@ Are you sure you want to overwrite this file?</source>
         <location line="+148"/>
         <location line="+148"/>
         <source>Redo</source>
-        <translation type="unfinished"></translation>
+        <translation>Wiederholen</translation>
     </message>
     <message>
         <location line="-427"/>
@@ -2104,7 +2113,7 @@ Are you sure you want to overwrite this file?</source>
         <location line="+148"/>
         <location line="+148"/>
         <source>Cut</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausschneiden</translation>
     </message>
     <message>
         <location line="-427"/>
@@ -2112,7 +2121,7 @@ Are you sure you want to overwrite this file?</source>
         <location line="+148"/>
         <location line="+148"/>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Kopieren</translation>
     </message>
     <message>
         <location line="-427"/>
@@ -2120,7 +2129,7 @@ Are you sure you want to overwrite this file?</source>
         <location line="+148"/>
         <location line="+148"/>
         <source>Paste</source>
-        <translation type="unfinished"></translation>
+        <translation>Einfügen</translation>
     </message>
     <message>
         <location line="-427"/>
@@ -2128,7 +2137,7 @@ Are you sure you want to overwrite this file?</source>
         <location line="+148"/>
         <location line="+148"/>
         <source>Save</source>
-        <translation type="unfinished"></translation>
+        <translation>Speichern</translation>
     </message>
     <message>
         <location line="-427"/>
@@ -2136,7 +2145,7 @@ Are you sure you want to overwrite this file?</source>
         <location line="+148"/>
         <location line="+148"/>
         <source>Find</source>
-        <translation type="unfinished"></translation>
+        <translation>Suchen</translation>
     </message>
     <message>
         <location line="-434"/>
@@ -2144,22 +2153,22 @@ Are you sure you want to overwrite this file?</source>
         <location line="+148"/>
         <location line="+148"/>
         <source>Ctrl+F</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+F</translation>
     </message>
     <message>
         <location line="-416"/>
         <source>Hull Visual</source>
-        <translation type="unfinished"></translation>
+        <translation>Wannen-Visual</translation>
     </message>
     <message>
         <location line="+148"/>
         <source>Turret Visual</source>
-        <translation type="unfinished"></translation>
+        <translation>Turm-Visual</translation>
     </message>
     <message>
         <location line="+148"/>
         <source>Gun Visual</source>
-        <translation type="unfinished"></translation>
+        <translation>Geschütz-Visual</translation>
     </message>
 </context>
 <context>
@@ -2167,27 +2176,27 @@ Are you sure you want to overwrite this file?</source>
     <message>
         <location filename="../src/tools/aboutdialog.ui" line="+7"/>
         <source>About Hullscope</source>
-        <translation type="unfinished"></translation>
+        <translation>Über Hullscope</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>About</source>
-        <translation type="unfinished"></translation>
+        <translation>Über</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>background-image: url(:/icons/Hullscope_ico_128.png);</source>
-        <translation type="unfinished"></translation>
+        <translation>background-image: url(:/icons/Hullscope_ico_128.png);</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Details</source>
-        <translation type="unfinished"></translation>
+        <translation>Details</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>www:</source>
-        <translation type="unfinished"></translation>
+        <translation>www:</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -2202,73 +2211,73 @@ Are you sure you want to overwrite this file?</source>
         <location line="+2"/>
         <location line="+2"/>
         <source>TextLabel</source>
-        <translation type="unfinished"></translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <location line="-28"/>
         <location line="+23"/>
         <source>Version:</source>
-        <translation type="unfinished"></translation>
+        <translation>Version:</translation>
     </message>
     <message>
         <location line="-21"/>
         <source>Brastel Version:</source>
-        <translation type="unfinished"></translation>
+        <translation>Brastel-Version:</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Build:</source>
-        <translation type="unfinished"></translation>
+        <translation>Build:</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>Translations</source>
-        <translation type="unfinished"></translation>
+        <translation>Übersetzungen</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Russian:</source>
-        <translation type="unfinished"></translation>
+        <translation>Russisch:</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Malaysian:</source>
-        <translation type="unfinished"></translation>
+        <translation>Malaiisch:</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Portuguese:</source>
-        <translation type="unfinished"></translation>
+        <translation>Portugiesisch:</translation>
     </message>
     <message>
         <location line="+4"/>
         <source>License</source>
-        <translation type="unfinished"></translation>
+        <translation>Lizenz</translation>
     </message>
     <message>
         <location line="+4"/>
         <source>OpenGL</source>
-        <translation type="unfinished"></translation>
+        <translation>OpenGL</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Renderer:</source>
-        <translation type="unfinished"></translation>
+        <translation>Renderer:</translation>
     </message>
     <message>
         <location line="+4"/>
         <source>Vendor:</source>
-        <translation type="unfinished"></translation>
+        <translation>Hersteller:</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>GLSL:</source>
-        <translation type="unfinished"></translation>
+        <translation>GLSL:</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Extensions:</source>
-        <translation type="unfinished"></translation>
+        <translation>Erweiterungen:</translation>
     </message>
 </context>
 </TS>

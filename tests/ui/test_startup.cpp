@@ -4,12 +4,19 @@
 #include "render/offscreengl.h"
 #include "render/renderwidget.h"
 #include "tank/tankloader.h"
+#include "tools/findreplaceform.h"
 #include "ui/mainapplication.h"
 #include "ui/mainwindow.h"
 #include "ui/startup.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 // Runs the real start-up in-process, main window included, with the boxes recorded
@@ -45,6 +52,43 @@ private:
     }
 
     static bool german() { return qEnvironmentVariable("LANG").startsWith(QLatin1String("de")); }
+
+    // Each mnemonic key that more than one of the texts uses, as "Alt+F: &File, &Find".
+    static QStringList mnemonicClashes(const QStringList &texts)
+    {
+        QMap<QString, QStringList> byKey;
+        for (const QString &text : texts) {
+            const QKeySequence key = QKeySequence::mnemonic(text);
+            if (!key.isEmpty()) {
+                byKey[key.toString()].append(text);
+            }
+        }
+        QStringList clashes;
+        for (auto it = byKey.cbegin(); it != byKey.cend(); ++it) {
+            if (it.value().size() > 1) {
+                clashes.append(it.key() + QStringLiteral(": ")
+                               + it.value().join(QStringLiteral(", ")));
+            }
+        }
+        return clashes;
+    }
+
+    // The clashes among one menu's items, then inside each of its submenus.
+    static QStringList menuClashes(const QString &where, const QList<QAction *> &actions)
+    {
+        QStringList texts;
+        QStringList clashes;
+        for (const QAction *action : actions) {
+            texts.append(action->text());
+            if (action->menu()) {
+                clashes += menuClashes(action->text(), action->menu()->actions());
+            }
+        }
+        for (const QString &clash : mnemonicClashes(texts)) {
+            clashes.prepend(where + QStringLiteral(" - ") + clash);
+        }
+        return clashes;
+    }
 
     QList<MessageBoxRequest> mBoxes;
 
@@ -183,6 +227,91 @@ private slots:
         QCOMPARE(mBoxes.size(), 1);
         QCOMPARE(mBoxes.at(0).text, QStringLiteral("Could not open tank list file."));
         QCOMPARE(windowAtBox, QList<MainWindow *>({nullptr}));
+    }
+
+    // The menus as the running window has them, the Window menu's dock entries included.
+    void menuMnemonicsAreDistinct()
+    {
+        OffscreenGl gl = OffscreenGl::Failed;
+        QStringList titles;
+        QStringList clashes;
+        QStringList findClashes;
+        StartupHooks hooks;
+        hooks.afterInit = [&gl](MainApplication &) { gl = probeGl(); };
+        hooks.afterWindow = [&](MainApplication &, MainWindow &window) {
+            const QList<QAction *> menus = window.menuBar()->actions();
+            for (const QAction *menu : menus) {
+                titles.append(menu->text());
+            }
+            clashes = menuClashes(QStringLiteral("menu bar"), menus);
+            FindReplaceForm find;
+            QStringList texts;
+            for (const QLabel *label : find.findChildren<QLabel *>()) {
+                texts.append(label->text());
+            }
+            for (const QAbstractButton *button : find.findChildren<QAbstractButton *>()) {
+                texts.append(button->text());
+            }
+            for (const QGroupBox *group : find.findChildren<QGroupBox *>()) {
+                texts.append(group->title());
+            }
+            findClashes = mnemonicClashes(texts);
+        };
+        hooks.runEventLoop = [](MainApplication &) { return 0; };
+        const int result = run(hooks);
+        if (gl == OffscreenGl::NoContext) {
+            QSKIP("no OpenGL 3.2 core context");
+        }
+        QCOMPARE(result, 0);
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QStringLiteral("; "))));
+        if (german()) {
+            QCOMPARE(titles,
+                     QStringList({QStringLiteral("&Datei"), QStringLiteral("&Bearbeiten"),
+                                  QStringLiteral("&Ansicht"), QStringLiteral("&Fenster"),
+                                  QStringLiteral("&Einstellungen"), QStringLiteral("&Hilfe")}));
+            // The English find dialog repeats F and E; its translation must not.
+            QVERIFY2(findClashes.isEmpty(), qPrintable(findClashes.join(QStringLiteral("; "))));
+        }
+    }
+
+    // A text left unfinished (or kept for a text the program no longer has) would show
+    // in English among German ones.
+    void germanCatalogueIsFinished()
+    {
+        QFile file(QStringLiteral(HULLSCOPE_SOURCE_DIR "/languages/Hullscope_de.ts"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QString context;
+        QString source;
+        bool numerus = false;
+        QStringList open;
+        int messages = 0;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) {
+                continue;
+            }
+            const QStringView name = xml.name();
+            if (name == QLatin1String("name")) {
+                context = xml.readElementText();
+            } else if (name == QLatin1String("message")) {
+                ++messages;
+                numerus = xml.attributes().value(QLatin1String("numerus")) == QLatin1String("yes");
+            } else if (name == QLatin1String("source")) {
+                source = xml.readElementText();
+            } else if (name == QLatin1String("translation")) {
+                // Qt's own word for a text dropped from the code is "vanished" or
+                // "obsolete"; either way the entry is not a finished translation.
+                if (!xml.attributes().value(QLatin1String("type")).isEmpty()
+                    || (!numerus && xml.readElementText().isEmpty())) {
+                    open.append(context + QStringLiteral(": ") + source);
+                }
+            } else if (name == QLatin1String("numerusform") && xml.readElementText().isEmpty()) {
+                open.append(context + QStringLiteral(": ") + source);
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QVERIFY(messages > 400);
+        QVERIFY2(open.isEmpty(), qPrintable(open.join(QStringLiteral("; "))));
     }
 
     void translatorFollowsTheLocale()
