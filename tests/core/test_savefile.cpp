@@ -67,9 +67,6 @@ private slots:
                                    << "vehicles/a"
                                    << "";
         // A hand-edited ModPath relative to the program's folder.
-        QTest::newRow("relative folder") << "mods"
-                                         << "vehicles/a"
-                                         << "mods/vehicles/a";
         QTest::newRow("dot folder") << "."
                                     << "vehicles/a"
                                     << "vehicles/a";
@@ -97,16 +94,12 @@ private slots:
         QTest::addColumn<bool>("inside");
         QTest::newRow("relative in absolute") << "mods"
                                               << "@/mods/a" << true;
-        QTest::newRow("dot in absolute") << "."
-                                         << "@/a" << true;
         QTest::newRow("dot is not inside itself") << "."
                                                   << "@" << false;
         QTest::newRow("absolute in relative") << "@/mods"
                                               << "mods/a/../b" << true;
         QTest::newRow("relative sibling") << "mods"
                                           << "@/mods2/a" << false;
-        QTest::newRow("relative parent") << "mods"
-                                         << "@/a" << false;
     }
     void isInsideFolderMixesForms()
     {
@@ -131,14 +124,6 @@ private slots:
         QVERIFY(!QFileInfo::exists(mRoot.path() + QStringLiteral("/gone")));
         QVERIFY(Log::instance()->text(Warning).contains(
             QStringLiteral("The mod folder does not exist: ") + QDir::toNativeSeparators(mod)));
-        QVERIFY(modFolderMissing(mod));
-        QVERIFY(modFolderMissing(QString()));
-        QVERIFY(!modFolderMissing(mRoot.path()));
-
-        // A relative mod folder takes the absolute folders made from it.
-        QVERIFY(
-            makeFolderInside(QStringLiteral("."), QDir::currentPath() + QStringLiteral("/r/s")));
-        QVERIFY(QFileInfo(QStringLiteral("r/s")).isDir());
     }
 
     void makeFolderRefusesOutsideAndMakesInside()

@@ -165,6 +165,10 @@ void TestTextureLoaderGl::init()
 
 void TestTextureLoaderGl::cleanup()
 {
+    // A case that failed in another context must not take the next cases with it.
+    if (mContext) {
+        QVERIFY(mContext->makeCurrent(mSurface.get()));
+    }
     mLoader.reset();
     if (gl) {
         QCOMPARE(gl->glGetError(), GLenum(GL_NO_ERROR));
