@@ -1,6 +1,7 @@
 #include "core/savefile.h"
 
 #include "core/log.h"
+#include "core/messagestrings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +14,14 @@ namespace {
 QString cleanFolder(const QString &folder)
 {
     return QDir::cleanPath(QDir::fromNativeSeparators(folder));
+}
+
+// Made absolute against the working folder: a relative mod folder (".", "mods") and the
+// absolute folders made from it must compare alike.
+QString absoluteFolder(const QString &folder)
+{
+    const QString clean = cleanFolder(folder);
+    return clean.isEmpty() ? QString() : QDir::cleanPath(QDir(clean).absolutePath());
 }
 
 bool fail(const QString &reason, QString *error)
@@ -124,12 +133,12 @@ QString saveFailureText(const SaveFailure &failure)
 
 bool isInsideFolder(const QString &folder, const QString &path)
 {
-    const QString root = cleanFolder(folder);
+    const QString root = absoluteFolder(folder);
     if (root.isEmpty()) {
         return false;
     }
     const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
-    const QString target = cleanFolder(path);
+    const QString target = absoluteFolder(path);
     return target.size() > prefix.size() && target.startsWith(prefix);
 }
 
@@ -148,13 +157,31 @@ QString targetInsideFolder(const QString &folder, const QString &relative)
     return isInsideFolder(root, target) ? target : QString();
 }
 
+bool modFolderMissing(const QString &modPath)
+{
+    return modPath.isEmpty() || !QFileInfo(modPath).isDir();
+}
+
 bool makeFolderInside(const QString &root, const QString &folder, QString *error)
 {
     const QString name = QDir::toNativeSeparators(folder);
-    const bool isRoot = !root.isEmpty() && cleanFolder(root) == cleanFolder(folder);
+    const bool isRoot = !root.isEmpty() && absoluteFolder(root) == absoluteFolder(folder);
     if (!isRoot && !isInsideFolder(root, folder)) {
         return fail(QStringLiteral("Refusing to create a folder outside the mod folder: ") + name,
                     error);
+    }
+    // mkpath would make the mod folder's missing parents too: above the mod folder.
+    if (modFolderMissing(root)) {
+        logLine(QStringLiteral("The mod folder does not exist: ") + QDir::toNativeSeparators(root),
+                Warning);
+        if (error) {
+            const MessageStrings *strings = MessageStrings::instance();
+            *error =
+                strings
+                    ? strings->selectModFolder
+                    : QObject::tr("You must select a mod folder in the application preferences.");
+        }
+        return false;
     }
     if (!QDir().mkpath(folder)) {
         return fail(QStringLiteral("Failed to create directory: ") + name, error);

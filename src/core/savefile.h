@@ -47,13 +47,22 @@ enum class SaveMode {
 // The cleaned target of relative below folder, with '/' separators, or an empty string
 // when the folder is empty, relative is empty or absolute, or the cleaned target does
 // not lie inside the cleaned folder (".." climbing out of it). Game paths may use '\'.
+// A relative folder gives a target relative to the same working folder.
 // Links are not resolved: a link the user made inside the folder is the user's choice.
 [[nodiscard]] QString targetInsideFolder(const QString &folder, const QString &relative);
 
-// Whether the cleaned path lies inside the cleaned folder (the folder itself excluded).
+// Whether path lies inside folder (the folder itself excluded), both made absolute
+// against the working folder and cleaned, so a relative folder and the absolute paths
+// made from it compare alike.
 [[nodiscard]] bool isInsideFolder(const QString &folder, const QString &path);
 
-// Makes folder and its missing parents, when it is root or lies inside it. False, with
-// a Warning line and the reason in *error, when it lies outside or cannot be made.
+// Whether the mod folder is unset or names no existing folder: either way the user is
+// asked to select one, and nothing is made in its place.
+[[nodiscard]] bool modFolderMissing(const QString &modPath);
+
+// Makes folder and its missing parents up to root, when folder is root or lies inside
+// it and root exists. False, with a Warning line, when folder lies outside (the reason
+// in *error), when root does not exist (*error gets the text that asks the user to
+// select a mod folder: nothing is made above it) or when folder cannot be made.
 [[nodiscard]] bool makeFolderInside(const QString &root, const QString &folder,
                                     QString *error = nullptr);

@@ -195,8 +195,14 @@ void renderBake(CamoBakeJob &job)
     }
 }
 
-BakeResult saveBake(CamoBakeJob &job, QWidget *dialogParent)
+BakeResult saveBake(CamoBakeJob &job, QWidget *dialogParent, QString *error)
 {
+    const auto failed = [error](BakeResult result, const QString &reason) {
+        if (error) {
+            *error = reason;
+        }
+        return result;
+    };
     const Settings *settings = Settings::instance();
     const QString output =
         bakeOutputPath(settings ? settings->modPath : QString(), job.diffusePath);
@@ -204,7 +210,7 @@ BakeResult saveBake(CamoBakeJob &job, QWidget *dialogParent)
         logLine(QStringLiteral("Camouflage bake: ") + job.diffusePath
                     + QStringLiteral(" lies outside the mod folder; skipped."),
                 Warning);
-        return BakeResult::Failed;
+        return failed(BakeResult::Failed, QObject::tr("It lies outside the mod folder."));
     }
     logLine(QStringLiteral("Saving baked camo file: ") + output, Info);
 
@@ -223,7 +229,7 @@ BakeResult saveBake(CamoBakeJob &job, QWidget *dialogParent)
     QOpenGLContext *context = QOpenGLContext::currentContext();
     if (!gl || !context) {
         logLine(QStringLiteral("Camouflage bake: no GL context for ") + output, Warning);
-        return BakeResult::Failed;
+        return failed(BakeResult::Failed, QObject::tr("The texture could not be rendered."));
     }
     const DdsTextureSize size = gameTextureSize(job.diffusePath);
     GLint maxSize = 0;
@@ -236,7 +242,8 @@ BakeResult saveBake(CamoBakeJob &job, QWidget *dialogParent)
                     + QStringLiteral(", outside 1..") + QString::number(maxSize)
                     + QStringLiteral("; nothing written."),
                 Warning);
-        return BakeResult::Failed;
+        return failed(BakeResult::Failed,
+                      QObject::tr("The game's texture is missing or has an unusable size."));
     }
     const int width = int(size.width);
     const int height = int(size.height);
@@ -246,7 +253,7 @@ BakeResult saveBake(CamoBakeJob &job, QWidget *dialogParent)
                     + QStringLiteral("; nothing written."),
                 Warning);
         gl->glBindFramebuffer(GL_FRAMEBUFFER, context->defaultFramebufferObject());
-        return BakeResult::Failed;
+        return failed(BakeResult::Failed, QObject::tr("The texture could not be rendered."));
     }
     createBakeQuad(job);
 
@@ -267,13 +274,22 @@ BakeResult saveBake(CamoBakeJob &job, QWidget *dialogParent)
         std::swap(pixels[i], pixels[i + 2]);
     }
 
-    BakeResult result = BakeResult::Written;
-    const QString modPath = settings ? settings->modPath : QString();
-    if (!makeFolderInside(modPath, QFileInfo(output).path())
-        || !saveDdsFile(output, pixels.data(), quint32(width), quint32(height), !job.noMipmaps)) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!saveDdsFile(static_cast<QIODevice &>(buffer), pixels.data(), quint32(width),
+                     quint32(height), !job.noMipmaps)) {
         logLine(QStringLiteral("Failed to save camo bake file: ") + output, Warning);
-        result = BakeResult::Failed;
+        return failed(BakeResult::Failed, QObject::tr("The texture could not be compressed."));
+    }
+    // The folder is made only now, so a bake that fails before this leaves none behind;
+    // both steps log their own failure.
+    const QString modPath = settings ? settings->modPath : QString();
+    QString reason;
+    if (!makeFolderInside(modPath, QFileInfo(output).path(), &reason)
+        || !saveFileBytes(output, bytes, &reason)) {
+        return failed(BakeResult::WriteFailed, reason);
     }
     logLine(QStringLiteral("Saving baked camo file: Done"), Info);
-    return result;
+    return BakeResult::Written;
 }

@@ -34,7 +34,12 @@ struct CamoBakeJob
                                      glm::vec4(0.0f)};
 };
 
-enum class BakeResult { Written, Declined, Failed };
+enum class BakeResult {
+    Written,
+    Declined,   // the user kept the existing file
+    Failed,     // this texture could not be baked; nothing touched
+    WriteFailed // the folder or the file could not be written: the disk refused
+};
 
 // modPath + "/" + gamePath cleaned, in native separators; empty when the cleaned path
 // leaves the mod folder (".." or an absolute game path) or either part is empty.
@@ -65,5 +70,6 @@ void renderBake(CamoBakeJob &job);
 // at the diffuse's game path. An existing file is replaced only after the user
 // agreed (boxes on dialogParent) and only when the new one was written whole;
 // a target outside the mod folder, an unusable size or framebuffer, or a failed
-// compression fails with a Warning and touches nothing.
-BakeResult saveBake(CamoBakeJob &job, QWidget *dialogParent);
+// compression fails with a Warning and touches nothing. The output's folder is made
+// just before the file. On a failure *error (when given) gets the reason for the user.
+BakeResult saveBake(CamoBakeJob &job, QWidget *dialogParent, QString *error = nullptr);

@@ -93,15 +93,13 @@ QString objText(const VisualGeometry &geometry, const glm::mat4 &placement)
 
 namespace {
 
-// The file name with '/' separators, ".." and "." resolved.
+// The file below folder, or empty when it falls outside it.
 QString cleanObjTarget(const QString &folder, const QString &path, int index)
 {
     QString model = path;
     model.remove(QStringLiteral(".model"));
-    QString name = folder + QLatin1Char('/') + model + QLatin1Char('_') + QString::number(index)
-                   + QStringLiteral(".obj");
-    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return QDir::cleanPath(name);
+    return targetInsideFolder(folder, model + QLatin1Char('_') + QString::number(index)
+                                          + QStringLiteral(".obj"));
 }
 
 } // namespace
@@ -118,7 +116,7 @@ bool writeObjFiles(const QString &folder, const QString &path,
     // the game or anywhere else; without a folder nothing is inside it.
     for (int i = 0; i < geometries.size(); ++i) {
         const QString target = cleanObjTarget(folder, path, i);
-        if (!isInsideFolder(folder, target)) {
+        if (target.isEmpty()) {
             logLine(QStringLiteral("Refusing to export outside the mod folder: ")
                         + QDir::toNativeSeparators(path),
                     Warning);

@@ -21,7 +21,8 @@ struct VisualGeometry;
 
 // The file of geometry record index of the model at path:
 // folder/<path without ".model">_<index>.obj, cleaned of "." and "..", in native
-// separators. Backslashes in either part count as folder separators.
+// separators; empty when it falls outside folder (see targetInsideFolder). Backslashes
+// in path count as folder separators.
 [[nodiscard]] QString objFileName(const QString &folder, const QString &path, int index);
 
 // Writes one file per geometry (objFileName of folder and path) with objText under

@@ -1,5 +1,6 @@
 #include "render/textureloader.h"
 
+#include "render/glhandle.h"
 #include "render/internal/glcore.h"
 #include "render/textureupload.h"
 
@@ -132,6 +133,7 @@ TextureLoader::TextureLoader(QObject *parent, const QString &dataDir)
     : QObject(parent)
 {
     logLine(QStringLiteral("Creating texture loader."), Info);
+    mOwner = internal::currentGlOwner(GlObjectKind::Texture);
     if (Settings *settings = Settings::instance()) {
         connect(settings, &Settings::textureFilterChanged, this, &TextureLoader::filterChanged);
     }
@@ -261,9 +263,8 @@ void TextureLoader::clear()
 
 void TextureLoader::deleteTexture(GLuint texture)
 {
-    QOpenGLFunctions_3_2_Core *gl = internal::glCore();
-    if (gl && texture != 0 && texture != noTexture) {
-        gl->glDeleteTextures(1, &texture);
+    if (texture != noTexture) {
+        internal::deleteGlName(GlObjectKind::Texture, texture, mOwner.data());
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 using GLenum = unsigned int;
@@ -86,7 +87,8 @@ public:
     // through deleteTexture.
     GLuint loadTexture(const QString &name);
     // Deletes a texture loadTexture handed out; 0 and noTexture are kept. The
-    // view's context must be current.
+    // textures belong to the share group current when the loader was made: with
+    // another one current the name is left, with a Warning (see GlHandle).
     void deleteTexture(GLuint texture);
 
     // Not owned; null unregisters (the packages then come after the mod folder).
@@ -114,6 +116,8 @@ private:
 
     TextureLoaderTankHooks *mTankHooks = nullptr;
     float (*mMaxAnisotropy)() = nullptr;
+    // The share group the textures are made in; guarded, as it may go first.
+    QPointer<QObject> mOwner;
 
     Q_DISABLE_COPY(TextureLoader)
 };

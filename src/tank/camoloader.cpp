@@ -233,7 +233,8 @@ void CamoLoader::bakeCamo()
     ViewContextGuard guard(mView);
     const Turret *turret =
         loader->turretGunChooser() ? loader->turretGunChooser()->currentTurret() : nullptr;
-    QString firstFailed;
+    QStringList failures;
+    int written = 0;
     for (int i = 0; i < diffuses.size(); ++i) {
         CamoBakeJob job;
         job.diffusePath = diffuses.at(i);
@@ -243,23 +244,37 @@ void CamoLoader::bakeCamo()
         job.colors = colors;
         job.tiling = i == 0 || !turret ? tiling : turret->camoTiling * tiling;
         const QString output = bakeOutputPath(modPath, job.diffusePath);
+        const QString name = output.isEmpty() ? job.diffusePath : output;
         if (mWindowHooks) {
-            mWindowHooks->showStatus(
-                tr("Saving baked camo file: ") + (output.isEmpty() ? job.diffusePath : output), 0);
+            mWindowHooks->showStatus(tr("Saving baked camo file: ") + name, 0);
         }
-        const BakeResult result = saveBake(job, parent);
+        QString reason;
+        const BakeResult result = saveBake(job, parent, &reason);
         // A declined overwrite ends that file with no further message.
-        if (mWindowHooks && result != BakeResult::Declined) {
-            mWindowHooks->showStatus(tr("Saving baked camo file: Done"), 0);
+        if (result == BakeResult::Written) {
+            ++written;
+            if (mWindowHooks) {
+                mWindowHooks->showStatus(tr("Saving baked camo file: Done"), 0);
+            }
+        } else if (result != BakeResult::Declined) {
+            failures.append(tr("Failed to save camo bake file: ") + name + QLatin1Char('\n')
+                            + reason);
         }
-        if (result == BakeResult::Failed && firstFailed.isEmpty()) {
-            firstFailed = output.isEmpty() ? job.diffusePath : output;
+        // The next file would meet the same full or refusing disk.
+        if (result == BakeResult::WriteFailed) {
+            if (i + 1 < diffuses.size()) {
+                failures.append(tr("The remaining files were not baked."));
+            }
+            break;
         }
     }
-    if (!firstFailed.isEmpty()) {
-        showWarning(parent, APP_NAME, tr("Failed to save camo bake file: ") + firstFailed,
-                    QMessageBox::Ok, QMessageBox::NoButton);
+    if (!failures.isEmpty()) {
+        showWarning(parent, APP_NAME, failures.join(QLatin1Char('\n')), QMessageBox::Ok,
+                    QMessageBox::NoButton);
         return;
     }
-    showInformation(parent, APP_NAME, tr("Camouflage bake export complete."), QMessageBox::Ok);
+    showInformation(parent, APP_NAME,
+                    written > 0 ? tr("Camouflage bake export complete.")
+                                : tr("Camouflage bake export: nothing was written."),
+                    QMessageBox::Ok);
 }

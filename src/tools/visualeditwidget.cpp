@@ -104,7 +104,7 @@ void VisualEditWidget::saveVisual()
         return;
     }
     const Settings *settings = Settings::instance();
-    if (!settings || settings->modPath.isEmpty()) {
+    if (!settings || modFolderMissing(settings->modPath)) {
         const MessageStrings *strings = MessageStrings::instance();
         showWarning(this, APP_NAME,
                     strings ? strings->selectModFolder

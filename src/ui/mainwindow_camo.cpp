@@ -9,6 +9,7 @@
 #include "core/constants.h"
 #include "core/dialogs.h"
 #include "core/messagestrings.h"
+#include "core/savefile.h"
 #include "core/settings.h"
 
 void MainWindow::updateCamoList(bool selectFirst)
@@ -46,7 +47,7 @@ void MainWindow::exportCamoBake()
         return;
     }
     const Settings *settings = Settings::instance();
-    if (!settings || settings->modPath.isEmpty()) {
+    if (!settings || modFolderMissing(settings->modPath)) {
         const MessageStrings *strings = MessageStrings::instance();
         showInformation(this, APP_NAME,
                         strings

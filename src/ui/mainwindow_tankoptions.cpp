@@ -334,7 +334,7 @@ bool MainWindow::exportGameFile(QWidget *parent, const QString &texture)
 {
     const Settings *settings = Settings::instance();
     FileManager *files = FileManager::instance();
-    if (!settings || settings->modPath.isEmpty()) {
+    if (!settings || modFolderMissing(settings->modPath)) {
         showInformation(parent, APP_NAME, modFolderText(), QMessageBox::Ok);
         return false;
     }

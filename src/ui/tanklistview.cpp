@@ -118,7 +118,7 @@ void TankListView::inform(const QString &text)
 QString TankListView::checkedSelection(bool needModFolder)
 {
     const MessageStrings *strings = MessageStrings::instance();
-    if (needModFolder && modPath().isEmpty()) {
+    if (needModFolder && modFolderMissing(modPath())) {
         warn(strings ? strings->selectModFolder
                      : tr("You must select a mod folder in the application preferences."));
         return QString();

@@ -69,6 +69,13 @@ private slots:
         QTest::newRow("no folder") << ""
                                    << "vehicles/a"
                                    << "";
+        // A hand-edited ModPath relative to the program's folder.
+        QTest::newRow("dot folder") << "."
+                                    << "vehicles/a"
+                                    << "vehicles/a";
+        QTest::newRow("dot folder, climbs out") << "."
+                                                << "../a"
+                                                << "";
     }
     void targetInsideFolder()
     {
@@ -82,9 +89,50 @@ private slots:
         }
     }
 
+    // A relative folder and the absolute paths made from it compare alike.
+    void isInsideFolderMixesForms_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("path"); // "@" is the working folder
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("relative in absolute") << "mods"
+                                              << "@/mods/a" << true;
+        QTest::newRow("dot is not inside itself") << "."
+                                                  << "@" << false;
+        QTest::newRow("absolute in relative") << "@/mods"
+                                              << "mods/a/../b" << true;
+        QTest::newRow("relative sibling") << "mods"
+                                          << "@/mods2/a" << false;
+    }
+    void isInsideFolderMixesForms()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, path);
+        QFETCH(bool, inside);
+        folder.replace(QLatin1Char('@'), QDir::currentPath());
+        path.replace(QLatin1Char('@'), QDir::currentPath());
+        QCOMPARE(isInsideFolder(folder, path), inside);
+    }
+
+    // A mod folder that is gone is not made again, nor are its parents.
+    void makeFolderNeedsTheModFolder()
+    {
+        const QString mod = mRoot.path() + QStringLiteral("/gone/mod");
+        for (const QString &folder : {mod + QStringLiteral("/a"), mod}) {
+            QString error;
+            QVERIFY(!makeFolderInside(mod, folder, &error));
+            QCOMPARE(error, QStringLiteral(
+                                "You must select a mod folder in the application preferences."));
+        }
+        QVERIFY(!QFileInfo::exists(mRoot.path() + QStringLiteral("/gone")));
+        QVERIFY(Log::instance()->text(Warning).contains(
+            QStringLiteral("The mod folder does not exist: ") + QDir::toNativeSeparators(mod)));
+    }
+
     void makeFolderRefusesOutsideAndMakesInside()
     {
         const QString mod = mRoot.path() + QStringLiteral("/mod");
+        QVERIFY(QDir().mkpath(mod));
         QString error;
         QVERIFY(!makeFolderInside(mod, mod + QStringLiteral("/../escape/x"), &error));
         QVERIFY(error.contains(QStringLiteral("outside the mod folder")));

@@ -184,6 +184,8 @@ private slots:
                                      << QStringLiteral("/mod/vehicles/a/Hull_0.obj");
         QTest::newRow("only .model goes") << QStringLiteral("vehicles/a/Hull.visual") << 0
                                           << QStringLiteral("/mod/vehicles/a/Hull.visual_0.obj");
+        QTest::newRow("climbs out")
+            << QStringLiteral("vehicles/../../b/Hull.model") << 0 << QString();
     }
     void fileNames()
     {

@@ -83,6 +83,7 @@ private slots:
     void namesShareOneCacheEntry();
     void missingAndBrokenFilesAreRetried();
     void findAndNameAndClear();
+    void deleteTextureOnlyInItsContext();
     void bindAppliesTheChosenFilter();
     void filterQueryLeavesOtherErrorsPending();
     void highDefinitionCompanion_data();
@@ -164,6 +165,10 @@ void TestTextureLoaderGl::init()
 
 void TestTextureLoaderGl::cleanup()
 {
+    // A case that failed in another context must not take the next cases with it.
+    if (mContext) {
+        QVERIFY(mContext->makeCurrent(mSurface.get()));
+    }
     mLoader.reset();
     if (gl) {
         QCOMPARE(gl->glGetError(), GLenum(GL_NO_ERROR));
@@ -350,6 +355,42 @@ void TestTextureLoaderGl::findAndNameAndClear()
     QVERIFY(gl->glIsTexture(missing));
     QVERIFY(gl->glIsTexture(grid));
     QCOMPARE(mLoader->textureName(mask), QString());
+}
+
+// In another context the same number may name that context's own texture.
+void TestTextureLoaderGl::deleteTextureOnlyInItsContext()
+{
+    QVERIFY(!makeDds(QStringLiteral("parts/lent.dds"), 16, false).isEmpty());
+    const GLuint lent = mLoader->loadTexture(QStringLiteral("parts/lent.dds"));
+    QVERIFY(lent != mLoader->noTexture && gl->glIsTexture(lent));
+    {
+        QOpenGLContext stranger;
+        stranger.setFormat(mContext->format());
+        QVERIFY(stranger.create());
+        QVERIFY(stranger.makeCurrent(mSurface.get()));
+        auto *other = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_2_Core>(&stranger);
+        QVERIFY(other && other->initializeOpenGLFunctions());
+        std::vector<GLuint> own;
+        while (own.size() < 64 && (own.empty() || own.back() < lent)) {
+            own.push_back(0);
+            other->glGenTextures(1, &own.back());
+            other->glBindTexture(GL_TEXTURE_2D, own.back());
+        }
+        QCOMPARE(own.back(), lent);
+        mLoader->deleteTexture(lent);
+        QVERIFY(other->glIsTexture(lent));
+        QVERIFY(Log::instance()->text(Warning).contains(
+            QStringLiteral("GL name %1 belongs to another context; not deleted").arg(lent)));
+        other->glDeleteTextures(GLsizei(own.size()), own.data());
+        QCOMPARE(other->glGetError(), GLenum(GL_NO_ERROR));
+    }
+    QVERIFY(mContext->makeCurrent(mSurface.get()));
+    QVERIFY(gl->glIsTexture(lent));
+    mLoader->deleteTexture(lent);
+    QVERIFY(!gl->glIsTexture(lent));
+    // The fallback is shared by every caller and stays.
+    mLoader->deleteTexture(mLoader->noTexture);
+    QVERIFY(gl->glIsTexture(mLoader->noTexture));
 }
 
 void TestTextureLoaderGl::bindAppliesTheChosenFilter()

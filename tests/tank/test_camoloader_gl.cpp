@@ -23,6 +23,7 @@
 #include <QSqlQuery>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -30,11 +31,18 @@ struct CamoWindow : CamoLoaderWindowHooks
 {
     void updateCamoList(bool selectFirst) override { refills.append(selectFirst); }
     void checkSummerSeason() override { ++summerChecks; }
-    void showStatus(const QString &text, int) override { status.append(text); }
+    void showStatus(const QString &text, int) override
+    {
+        status.append(text);
+        if (onStatus) {
+            onStatus(text);
+        }
+    }
     QWidget *dialogParent() override { return nullptr; }
     QList<bool> refills;
     int summerChecks = 0;
     QStringList status;
+    std::function<void(const QString &)> onStatus;
 };
 
 QString tool(const QString &program, const QStringList &arguments)
@@ -321,6 +329,8 @@ private slots:
         QVERIFY(Log::instance()->text(Warning).mid(warnings).contains(
             QStringLiteral("not supported by the camouflage baking system.")));
         QVERIFY(!QFileInfo::exists(outputOf(loader()->tankInfo->camoTextures().first())));
+        QVERIFY(!QFileInfo::exists(
+            QFileInfo(outputOf(loader()->tankInfo->camoTextures().first())).path()));
 
         loadTank(QStringLiteral("V01_Sprite"));
         loader()->tankModel = Destroyed;
@@ -409,12 +419,14 @@ private slots:
         bake(QMessageBox::Ok);
         QVERIFY(fileBytes(first).startsWith("DDS "));
 
-        // A diffuse the game lacks (size 0 x 0), a target that is a folder, a path out
-        // of the mod folder: each fails before anything is touched.
+        // A diffuse the game lacks (size 0 x 0), a path out of the mod folder, a target
+        // that is a folder: each fails before anything is touched, and the box names
+        // each with its reason.
         QStringList &list = loader()->tankInfo->undamagedDiffuse;
         QStringList &masks = loader()->tankInfo->exclusionMasks;
         const QString missing = QStringLiteral("vehicles/velmora/gone/Missing_AM.dds");
-        list = QStringList({missing, diffuses.at(1), QStringLiteral("../../escape_AM.dds")});
+        const QString escape = QStringLiteral("../../escape_AM.dds");
+        list = QStringList({missing, escape, diffuses.at(1)});
         QVERIFY(writeFile(outputOf(missing), mine));
         QFile::remove(outputOf(diffuses.at(1)));
         QVERIFY(QDir().mkpath(outputOf(diffuses.at(1))));
@@ -423,8 +435,15 @@ private slots:
         QVERIFY(QFileInfo(outputOf(diffuses.at(1))).isDir());
         QVERIFY(!QFileInfo::exists(mTree->path() + QStringLiteral("/escape_AM.dds")));
         QCOMPARE(mBoxes.last().icon, QMessageBox::Warning);
-        QCOMPARE(mBoxes.last().text,
-                 QStringLiteral("Failed to save camo bake file: ") + outputOf(missing));
+        const QString failed = QStringLiteral("Failed to save camo bake file: ");
+        QVERIFY2(mBoxes.last().text.startsWith(
+                     failed + outputOf(missing)
+                     + QStringLiteral("\nThe game's texture is missing or has an unusable size.\n")
+                     + failed + escape + QStringLiteral("\nIt lies outside the mod folder.\n")
+                     + failed + outputOf(diffuses.at(1)) + QLatin1Char('\n')),
+                 qPrintable(mBoxes.last().text));
+        QVERIFY(!mBoxes.last().text.contains(QStringLiteral("remaining")));
+        QVERIFY(!mWindow.status.contains(QStringLiteral("Saving baked camo file: Done")));
 
         // A diffuse outside the tank's folder gets its own folder made.
         const QString shared = QStringLiteral("vehicles/camouflage/velmora_summer_1.dds");
@@ -434,6 +453,71 @@ private slots:
         bake(QMessageBox::Ok);
         QCOMPARE(mBoxes.last().text, QStringLiteral("Camouflage bake export complete."));
         QVERIFY(fileBytes(outputOf(shared)).startsWith("DDS "));
+    }
+
+    // Each output's folder is made just before its file, none for a file that fails;
+    // a failed write stops the bake; declining every file writes nothing and says so.
+    void bakeFoldersComeLateAndAFailedWriteStops()
+    {
+        loadTank(QStringLiteral("K08_Colossus"));
+        QStringList &list = loader()->tankInfo->undamagedDiffuse;
+        QStringList &masks = loader()->tankInfo->exclusionMasks;
+        const QStringList own = loader()->tankInfo->camoTextures();
+        const QString missing = QStringLiteral("vehicles/kastrel/lost/Missing_AM.dds");
+        const QString other = QStringLiteral("vehicles/kastrel/K09_Strider/Hull_AM.dds");
+        list = QStringList({missing, own.first(), other});
+        masks = QStringList({masks.first(), masks.first(), masks.first()});
+        QStringList folders;
+        for (const QString &game : std::as_const(list)) {
+            folders.append(QFileInfo(outputOf(game)).path());
+            QVERIFY2(!QFileInfo::exists(folders.last()), qPrintable(folders.last()));
+        }
+        QList<bool> madeBefore;
+        mWindow.onStatus = [&](const QString &text) {
+            const int i = madeBefore.size();
+            if (i < list.size() && text.endsWith(outputOf(list.at(i)))) {
+                madeBefore.append(QFileInfo::exists(folders.at(i)));
+            }
+        };
+        bake(QMessageBox::Ok);
+        mWindow.onStatus = nullptr;
+        QCOMPARE(madeBefore, QList<bool>({false, false, false}));
+        QVERIFY(!QFileInfo::exists(folders.first()));
+        QVERIFY(fileBytes(outputOf(own.first())).startsWith("DDS "));
+        QVERIFY(fileBytes(outputOf(other)).startsWith("DDS "));
+        QCOMPARE(mWindow.status.count(QStringLiteral("Saving baked camo file: Done")), 2);
+        QVERIFY(mBoxes.last().text.startsWith(QStringLiteral("Failed to save camo bake file: ")
+                                              + outputOf(missing)));
+
+        // A file that cannot be written ends the bake: the next is not tried.
+        const QString blocked = outputOf(own.at(1));
+        QVERIFY(QDir().mkpath(blocked));
+        list = QStringList({own.at(1), own.at(2)});
+        masks = QStringList({masks.first(), masks.first()});
+        bake(QMessageBox::Ok);
+        QCOMPARE(mWindow.status,
+                 QStringList({QStringLiteral("Saving baked camo file: ") + blocked}));
+        QVERIFY(!QFileInfo::exists(outputOf(own.at(2))));
+        QCOMPARE(mBoxes.size(), 2); // the question, as something is in the way
+        QCOMPARE(mBoxes.last().icon, QMessageBox::Warning);
+        const QString text = mBoxes.last().text;
+        QVERIFY2(text.startsWith(QStringLiteral("Failed to save camo bake file: ") + blocked
+                                 + QLatin1Char('\n'))
+                     && text.endsWith(QStringLiteral("\nThe remaining files were not baked.")),
+                 qPrintable(text));
+        QCOMPARE(text.count(QLatin1Char('\n')), 2);
+
+        // Every overwrite declined: nothing written, and the box says so.
+        list = QStringList({own.first(), other});
+        const QByteArray before = fileBytes(outputOf(own.first()));
+        bake(QMessageBox::Cancel);
+        QCOMPARE(mBoxes.size(), 3);
+        QCOMPARE(mBoxes.last().icon, QMessageBox::Information);
+        QCOMPARE(mBoxes.last().text,
+                 QStringLiteral("Camouflage bake export: nothing was written."));
+        QVERIFY(!mWindow.status.contains(QStringLiteral("Saving baked camo file: Done")));
+        QCOMPARE(fileBytes(outputOf(own.first())), before);
+        loadTank(QStringLiteral("K08_Colossus"));
     }
 };
 

@@ -90,6 +90,7 @@ private slots:
     void extraction()
     {
         Settings::instance()->modPath = mServices->path(QStringLiteral("extract"));
+        QVERIFY(QDir().mkpath(Settings::instance()->modPath));
         info()->parse(sampleDefinition(QStringLiteral("oriande"), QStringLiteral("O06_Falcon")));
         info()->addExclusionMask(QStringLiteral("vehicles/oriande/common/../../../../escape.dds"));
         info()->addExclusionMask(QStringLiteral("not/in/any/package.dds"));

@@ -296,6 +296,7 @@ private slots:
         QCOMPARE(box.text, MessageStrings::instance()->selectModFolder);
         QCOMPARE(box.icon, QMessageBox::Warning);
         settings->modPath = mod;
+        QVERIFY(QDir().mkpath(mod));
 
         // The destroyed turret, into folders that do not exist yet.
         loader()->damageModeChanged(Destroyed);
@@ -353,14 +354,20 @@ private slots:
         QVERIFY(QFileInfo(mod + QLatin1Char('/') + hullPath).isDir());
 
         // A folder path through a regular file.
-        QVERIFY(writeFile(temp(QStringLiteral("blocked")), "x"));
-        settings->modPath = temp(QStringLiteral("blocked/mod"));
         const QString gunPath = loader()->partMesh(3, Undamaged)->visual->fileName;
+        settings->modPath = temp(QStringLiteral("blocked"));
+        QVERIFY(writeFile(settings->modPath + QLatin1Char('/') + gunPath.section('/', 0, 0), "x"));
         box = saveThroughButton(3);
         const QString folder = QFileInfo(settings->modPath + QLatin1Char('/') + gunPath).path();
         QCOMPARE(box.text, QStringLiteral("Failed to create directory: ") + folder);
         QVERIFY(Log::instance()->text(Warning).contains(
             QStringLiteral("Failed to create directory: ") + folder));
+
+        // A mod folder that is gone is reported as one never chosen; nothing is made.
+        settings->modPath = temp(QStringLiteral("gone/mod"));
+        box = saveThroughButton(3);
+        QCOMPARE(box.text, MessageStrings::instance()->selectModFolder);
+        QVERIFY(!QFileInfo::exists(temp(QStringLiteral("gone"))));
 
         // A game path that climbs out of the mod folder is refused.
         settings->modPath = mod;
@@ -372,6 +379,34 @@ private slots:
         QVERIFY2(box.text.startsWith(QStringLiteral("Failed to open file for writing: ")),
                  qPrintable(box.text));
         QVERIFY(!QFileInfo::exists(temp(QStringLiteral("escaped.visual"))));
+    }
+
+    // A hand-edited ModPath may be relative to the program's folder, "." included.
+    void saveVisualWithARelativeModFolder_data()
+    {
+        QTest::addColumn<bool>("dot");
+        QTest::newRow("relative") << false;
+        QTest::newRow("dot") << true;
+    }
+    void saveVisualWithARelativeModFolder()
+    {
+        QFETCH(bool, dot);
+        Settings *settings = Settings::instance();
+        const QString mod = settings->modPath;
+        const QString cwd = QDir::currentPath();
+        const QString root = temp(dot ? QStringLiteral("dot") : QStringLiteral("relative"));
+        QVERIFY(QDir().mkpath(root));
+        if (dot) {
+            QVERIFY(QDir::setCurrent(root));
+        }
+        settings->modPath = dot ? QStringLiteral(".") : QDir(cwd).relativeFilePath(root);
+        QVERIFY(QDir::isRelativePath(settings->modPath));
+        const MessageBoxRequest box = saveThroughButton(1);
+        settings->modPath = mod;
+        QVERIFY(QDir::setCurrent(cwd));
+        QCOMPARE(box.text, QStringLiteral("Visual file saved ok."));
+        const QString hullPath = loader()->partMesh(1, Undamaged)->visual->fileName;
+        QVERIFY(QFileInfo(root + QLatin1Char('/') + hullPath).isFile());
     }
 
     void findButtonsAndCtrlFBindTheirEditor()

@@ -18,6 +18,7 @@
 #include "support/fulldisk.h"
 
 #include <QDirIterator>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStatusBar>
 
@@ -157,25 +158,59 @@ private slots:
         FullDisk disk(modPath());
         HULLSCOPE_REQUIRE_FULL_DISK(disk);
         const QStringList diffuses = f.loader()->tankInfo->camoTextures();
-        QVERIFY(!diffuses.isEmpty());
+        QVERIFY(diffuses.size() > 1);
         writeMarkers(modPath(), diffuses);
         disk.fill();
         f.ui().radioButton_12->click();
         f.boxes.clear();
+        QSignalSpy status(f.window->statusBar(), &QStatusBar::messageChanged);
         f.ui().pushButton_15->click();
-        // Each overwrite is asked for, then the first failure is shown.
-        QCOMPARE(f.boxTexts().last(),
-                 QStringLiteral("Failed to save camo bake file: ")
-                     + QDir::toNativeSeparators(modPath() + '/' + diffuses.first()));
+        // The first overwrite is asked for; its write fails and the bake stops there.
+        const QString first = QDir::toNativeSeparators(modPath() + '/' + diffuses.first());
+        const QStringList texts = f.boxTexts();
+        QCOMPARE(texts.size(), 2);
+        QCOMPARE(texts.first(),
+                 QStringLiteral("WARNING! ") + first
+                     + QStringLiteral(" already exists.\nAre you sure you want to overwrite this "
+                                      "file?"));
+        QVERIFY2(
+            texts.last().startsWith(QStringLiteral("Failed to save camo bake file: ") + first
+                                    + QLatin1Char('\n'))
+                && texts.last().contains(QStringLiteral("No space left on device"))
+                && texts.last().endsWith(QStringLiteral("\nThe remaining files were not baked.")),
+            qPrintable(texts.last()));
+        QCOMPARE(f.boxes.last().icon, QMessageBox::Warning);
+        QStringList messages;
+        for (const QList<QVariant> &signal : std::as_const(status)) {
+            messages.append(signal.first().toString());
+        }
+        QVERIFY(!messages.contains(QStringLiteral("Saving baked camo file: Done")));
+        QVERIFY(!messages.contains(QStringLiteral("Saving baked camo file: ")
+                                   + QDir::toNativeSeparators(modPath() + '/' + diffuses.at(1))));
         verifyMarkers(modPath(), diffuses);
+        f.ui().radioButton_13->click();
+    }
 
-        // Declined overwrites write nothing and end with no Done in the status bar.
-        f.window->statusBar()->clearMessage();
+    // Declined overwrites are no failure, but nothing was written: no "complete".
+    void camouflageBakeAllDeclined()
+    {
+        FullDisk disk(modPath());
+        HULLSCOPE_REQUIRE_FULL_DISK(disk);
+        const QStringList diffuses = f.loader()->tankInfo->camoTextures();
+        writeMarkers(modPath(), diffuses);
+        disk.fill();
+        f.ui().radioButton_12->click();
         f.answers = QList<int>(diffuses.size(), QMessageBox::Cancel);
         f.boxes.clear();
+        QSignalSpy status(f.window->statusBar(), &QStatusBar::messageChanged);
         f.ui().pushButton_15->click();
-        QVERIFY(f.window->statusBar()->currentMessage()
-                != QStringLiteral("Saving baked camo file: Done"));
+        QCOMPARE(f.boxes.size(), diffuses.size() + 1);
+        QCOMPARE(f.boxes.last().icon, QMessageBox::Information);
+        QCOMPARE(f.boxes.last().text,
+                 QStringLiteral("Camouflage bake export: nothing was written."));
+        for (const QList<QVariant> &signal : std::as_const(status)) {
+            QVERIFY(signal.first().toString() != QStringLiteral("Saving baked camo file: Done"));
+        }
         verifyMarkers(modPath(), diffuses);
         f.ui().radioButton_13->click();
     }
@@ -227,6 +262,10 @@ private slots:
             QVERIFY(QMetaObject::invokeMethod(f.ui().mTankListView, slot));
             QCOMPARE(f.boxTexts(), QStringList {QStringLiteral("Failed to create directory")});
         }
+        QVERIFY(Log::instance()->text(Warning).contains(
+            QStringLiteral("Refusing a tank folder outside the mod folder: ")
+            + QDir::toNativeSeparators(modPath() + '/'
+                                       + Database::instance()->tankDirectory("Warden"))));
         QVERIFY(!QFileInfo::exists(escaped));
         QVERIFY(!QFileInfo::exists(QDir::cleanPath(modPath() + QStringLiteral("/../../escape"))));
         QVERIFY(f.urls.urls.isEmpty());
