@@ -286,9 +286,12 @@ BakeResult saveBake(CamoBakeJob &job, QWidget *dialogParent, QString *error)
     // both steps log their own failure.
     const QString modPath = settings ? settings->modPath : QString();
     QString reason;
-    if (!makeFolderInside(modPath, QFileInfo(output).path(), &reason)
-        || !saveFileBytes(output, bytes, &reason)) {
+    if (!makeFolderInside(modPath, QFileInfo(output).path(), &reason)) {
         return failed(BakeResult::WriteFailed, reason);
+    }
+    SaveFailure failure;
+    if (!saveFileBytes(output, bytes, &failure)) {
+        return failed(BakeResult::WriteFailed, failure.reason);
     }
     logLine(QStringLiteral("Saving baked camo file: Done"), Info);
     return BakeResult::Written;
