@@ -17,7 +17,7 @@
 <context>
     <name>ArmorWidget</name>
     <message>
-        <location filename="../src/ui/armorwidget.cpp" line="+58"/>
+        <location filename="../src/ui/armorwidget.cpp" line="+60"/>
         <source>Material: </source>
         <translation>Material: </translation>
     </message>
@@ -55,12 +55,22 @@
 <context>
     <name>CameraController</name>
     <message>
-        <location filename="../src/render/cameracontroller.cpp" line="+300"/>
+        <location filename="../src/render/cameracontroller.cpp" line="+301"/>
         <source>Save Camera File</source>
         <translation>Kameradatei speichern</translation>
     </message>
     <message>
         <location line="+18"/>
+        <source>Could not open camera file.</source>
+        <translation>Die Kameradatei konnte nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Could not write camera file.</source>
+        <translation>Die Kameradatei konnte nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <location line="+8"/>
         <source>Open Camera File</source>
         <translation>Kameradatei öffnen</translation>
     </message>
@@ -83,24 +93,34 @@
         <translation>Abbruch!</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+21"/>
         <source>Saving baked camo file: </source>
         <translation>Gebackene Tarnungsdatei wird gespeichert: </translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+8"/>
         <source>Saving baked camo file: Done</source>
         <translation>Gebackene Tarnungsdatei wird gespeichert: Fertig</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+3"/>
         <source>Failed to save camo bake file: </source>
         <translation>Gebackene Tarnungsdatei konnte nicht gespeichert werden: </translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+6"/>
+        <source>The remaining files were not baked.</source>
+        <translation>Die übrigen Dateien wurden nicht gebacken.</translation>
+    </message>
+    <message>
+        <location line="+11"/>
         <source>Camouflage bake export complete.</source>
         <translation>Export der gebackenen Tarnung abgeschlossen.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Camouflage bake export: nothing was written.</source>
+        <translation>Export der gebackenen Tarnung: Es wurde nichts geschrieben.</translation>
     </message>
 </context>
 <context>
@@ -1102,7 +1122,7 @@ Bitte prüfen Sie, ob Ihr Brastel-Pfad stimmt.</translation>
         <translation>Ctrl+F12</translation>
     </message>
     <message>
-        <location filename="../src/ui/mainwindow.cpp" line="+354"/>
+        <location filename="../src/ui/mainwindow.cpp" line="+355"/>
         <source>Failed to load tank: </source>
         <translation>Panzer konnte nicht geladen werden: </translation>
     </message>
@@ -1117,12 +1137,12 @@ Bitte prüfen Sie, ob Ihr Brastel-Pfad stimmt.</translation>
         <translation>Szene wird neu geladen.</translation>
     </message>
     <message>
-        <location filename="../src/ui/mainwindow_preferences.cpp" line="+49"/>
+        <location filename="../src/ui/mainwindow_preferences.cpp" line="+51"/>
         <source>Brastel path is empty, using default path.</source>
         <translation>Der Brastel-Pfad ist leer, der Standardpfad wird verwendet.</translation>
     </message>
     <message>
-        <location line="+61"/>
+        <location line="+66"/>
         <source>Brastel path does not appear to be valid. Please check Preferences again.</source>
         <translation>Der Brastel-Pfad scheint ungültig zu sein. Bitte prüfen Sie die Einstellungen erneut.</translation>
     </message>
@@ -1132,12 +1152,12 @@ Bitte prüfen Sie, ob Ihr Brastel-Pfad stimmt.</translation>
         <translation>Die Anwendung muss neu gestartet werden, damit die Einstellungen wirksam werden.</translation>
     </message>
     <message>
-        <location filename="../src/ui/mainwindow_recent.cpp" line="+126"/>
+        <location filename="../src/ui/mainwindow_recent.cpp" line="+130"/>
         <source>Could not find tank: </source>
         <translation>Panzer nicht gefunden: </translation>
     </message>
     <message>
-        <location line="+58"/>
+        <location line="+64"/>
         <source>Could not save window layout</source>
         <translation>Die Fensteranordnung konnte nicht gespeichert werden</translation>
     </message>
@@ -1147,7 +1167,7 @@ Bitte prüfen Sie, ob Ihr Brastel-Pfad stimmt.</translation>
         <translation>Fensteranordnung gespeichert</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+15"/>
         <source>Could not locate default.layout</source>
         <translation>default.layout wurde nicht gefunden</translation>
     </message>
@@ -1172,7 +1192,7 @@ Bitte prüfen Sie, ob Ihr Brastel-Pfad stimmt.</translation>
         <translation>Der Screenshot konnte nicht gespeichert werden.</translation>
     </message>
     <message>
-        <location filename="../src/ui/mainwindow_docks.cpp" line="+108"/>
+        <location filename="../src/ui/mainwindow_docks.cpp" line="+148"/>
         <source>Save Layout</source>
         <translation>Anordnung speichern</translation>
     </message>
@@ -1182,7 +1202,7 @@ Bitte prüfen Sie, ob Ihr Brastel-Pfad stimmt.</translation>
         <translation>Standardanordnung laden</translation>
     </message>
     <message>
-        <location line="+73"/>
+        <location line="+78"/>
         <source>Settings saved.</source>
         <translation>Einstellungen gespeichert.</translation>
     </message>
@@ -1229,7 +1249,7 @@ Möchten Sie diese Datei wirklich überschreiben?</translation>
         <translation>Ordner konnte nicht erstellt werden</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+9"/>
         <source>Failed to open file for writing: </source>
         <translation>Datei konnte nicht zum Schreiben geöffnet werden: </translation>
     </message>
@@ -1239,7 +1259,7 @@ Möchten Sie diese Datei wirklich überschreiben?</translation>
         <translation>Export abgeschlossen.</translation>
     </message>
     <message>
-        <location filename="../src/ui/mainwindow_camo.cpp" line="+54"/>
+        <location filename="../src/ui/mainwindow_camo.cpp" line="+55"/>
         <source>You must select a mod folder in the application preferences.</source>
         <translation>Sie müssen in den Einstellungen einen Mod-Ordner auswählen.</translation>
     </message>
@@ -1389,7 +1409,7 @@ Möchten Sie diese Datei wirklich überschreiben?</translation>
     <name>QObject</name>
     <message>
         <location filename="../src/core/dialogs.cpp" line="+41"/>
-        <location filename="../src/ui/preferences.cpp" line="+40"/>
+        <location filename="../src/ui/preferences.cpp" line="+42"/>
         <source>Ok</source>
         <translation>OK</translation>
     </message>
@@ -1438,7 +1458,8 @@ Die Anwendung wird jetzt beendet.</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/ui/mainwindow_tankoptions.cpp" line="-339"/>
+        <location filename="../src/core/savefile.cpp" line="+182"/>
+        <location filename="../src/ui/mainwindow_tankoptions.cpp" line="-341"/>
         <source>You must select a mod folder in the application preferences.</source>
         <translation>Sie müssen in den Einstellungen einen Mod-Ordner auswählen.</translation>
     </message>
@@ -1489,7 +1510,12 @@ Please check that you have sufficient write access to: </source>
 Bitte prüfen Sie, ob Sie Schreibrechte haben für: </translation>
     </message>
     <message>
-        <location filename="../src/render/camobake.cpp" line="+214"/>
+        <location filename="../src/render/camobake.cpp" line="+213"/>
+        <source>It lies outside the mod folder.</source>
+        <translation>Sie liegt außerhalb des Mod-Ordners.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
         <source>WARNING! </source>
         <translation>WARNUNG! </translation>
     </message>
@@ -1499,6 +1525,22 @@ Bitte prüfen Sie, ob Sie Schreibrechte haben für: </translation>
 Are you sure you want to overwrite this file?</source>
         <translation> existiert bereits.
 Möchten Sie diese Datei wirklich überschreiben?</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <location line="+24"/>
+        <source>The texture could not be rendered.</source>
+        <translation>Die Textur konnte nicht gerendert werden.</translation>
+    </message>
+    <message>
+        <location line="-10"/>
+        <source>The game&apos;s texture is missing or has an unusable size.</source>
+        <translation>Die Textur des Spiels fehlt oder hat eine unbrauchbare Größe.</translation>
+    </message>
+    <message>
+        <location line="+37"/>
+        <source>The texture could not be compressed.</source>
+        <translation>Die Textur konnte nicht komprimiert werden.</translation>
     </message>
 </context>
 <context>
@@ -1562,6 +1604,19 @@ Möchten Sie diese Datei wirklich überschreiben?</translation>
         <location line="+34"/>
         <source>Shader initialization failed.</source>
         <translation>Die Shader konnten nicht initialisiert werden.</translation>
+    </message>
+</context>
+<context>
+    <name>SaveFile</name>
+    <message>
+        <location filename="../src/core/savefile.cpp" line="-55"/>
+        <source>Failed to open file for writing: </source>
+        <translation>Datei konnte nicht zum Schreiben geöffnet werden: </translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Failed to write file: </source>
+        <translation>Datei konnte nicht geschrieben werden: </translation>
     </message>
 </context>
 <context>
@@ -1661,15 +1716,21 @@ Die Einstellungen werden jetzt angezeigt, bitte prüfen Sie, ob der Brastel-Pfad
     </message>
     <message>
         <location line="+17"/>
-        <location line="+158"/>
-        <location line="+1"/>
+        <location line="+92"/>
+        <location line="+87"/>
         <source>Could not open settings file.</source>
         <translation>Die Einstellungsdatei konnte nicht geöffnet werden.</translation>
     </message>
     <message>
-        <location line="-153"/>
+        <location line="-173"/>
         <source>Could not set XML content.</source>
         <translation>Der XML-Inhalt konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <location line="+87"/>
+        <location line="+87"/>
+        <source>Could not write settings file.</source>
+        <translation>Die Einstellungsdatei konnte nicht geschrieben werden.</translation>
     </message>
 </context>
 <context>
@@ -1727,12 +1788,12 @@ Die Einstellungen werden jetzt angezeigt, bitte prüfen Sie, ob der Brastel-Pfad
     <message>
         <location line="+12"/>
         <location line="+58"/>
-        <location line="+93"/>
+        <location line="+95"/>
         <source>Failed to create directory</source>
         <translation>Ordner konnte nicht erstellt werden</translation>
     </message>
     <message>
-        <location line="-126"/>
+        <location line="-128"/>
         <source> directory does not exist in the mod folder.
 Would you like to create it?</source>
         <translation> hat keinen Ordner im Mod-Ordner.
@@ -1749,7 +1810,8 @@ Möchten Sie ihn erstellen?</translation>
         <translation>Der Ordner wurde erstellt.</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+11"/>
+        <location line="+1"/>
         <source>Failed to extract textures</source>
         <translation>Texturen konnten nicht entpackt werden</translation>
     </message>
@@ -1821,7 +1883,7 @@ Are you sure you want to overwrite this file?</source>
 Möchten Sie diese Datei wirklich überschreiben?</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+19"/>
         <source>Extraction completed.</source>
         <translation>Entpacken abgeschlossen.</translation>
     </message>
@@ -2065,16 +2127,17 @@ Möchten Sie diese Datei wirklich überschreiben?</translation>
     </message>
     <message>
         <location line="+15"/>
+        <location line="+29"/>
         <source>Failed to open file for writing: </source>
         <translation>Datei konnte nicht zum Schreiben geöffnet werden: </translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="-14"/>
         <source>Failed to create directory</source>
         <translation>Ordner konnte nicht erstellt werden</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+19"/>
         <source>Visual file saved ok.</source>
         <translation>Visual-Datei erfolgreich gespeichert.</translation>
     </message>
