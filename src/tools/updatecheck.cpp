@@ -10,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -35,9 +36,42 @@ constexpr qsizetype MaxReplyBytes = 64 * 1024;
 constexpr int MaxNesting = 32;
 constexpr int MaxTableNesting = 8;
 constexpr qsizetype MaxTags = 2048;
-// Characters, each doubled for every table around it: 2 Ki characters eight tables deep
-// lay out in a sixth of a second, 64 Ki as a single word two deep in 0.8 s.
+// Characters, each doubled for every table around it: 64 Ki characters three tables
+// deep lay out in about a seventh of a second, and 2 Ki eight deep.
 constexpr qint64 MaxLayoutWork = 8 * MaxReplyBytes;
+// A word wider than the box is broken by trial, at a cost that grows faster than its
+// length: 64 Ki characters with no place to break take most of a second, in words of
+// 1 Ki a tenth. Real words and addresses are far shorter.
+constexpr qsizetype MaxWordLength = 1024;
+
+// The longest run of the text that cannot be broken across lines.
+qsizetype longestWord(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    qsizetype longest = 0;
+    qsizetype start = 0;
+    while (finder.toNextBoundary() >= 0) {
+        // Blanks at the end of a line need no room.
+        qsizetype end = finder.position();
+        while (end > start && text.at(end - 1).isSpace()) {
+            --end;
+        }
+        longest = qMax(longest, end - start);
+        start = finder.position();
+    }
+    return longest;
+}
+
+QString wordProblem(const QString &text)
+{
+    const qsizetype longest = longestWord(text);
+    if (longest > MaxWordLength) {
+        return QStringLiteral("notes hold a word of %1 characters, more than %2")
+            .arg(longest)
+            .arg(MaxWordLength);
+    }
+    return QString();
+}
 
 // Whether the XML declares a document type. Its entities are the one way a reply grows
 // beyond its bytes, and the XML reader expands those of the internal subset before it
@@ -135,7 +169,7 @@ QString richTextProblem(const QString &html)
             .arg(work)
             .arg(MaxLayoutWork);
     }
-    return QString();
+    return wordProblem(document.toPlainText());
 }
 
 void refuse(const QString &why)
@@ -207,7 +241,8 @@ UpdateReply parseUpdateReply(const QByteArray &bytes)
     reply.url = root.firstChildElement(QStringLiteral("UrlZip")).text();
     const QString notes = root.firstChildElement(QStringLiteral("Notes")).text();
     // The notes box decides between rich and plain text by this same test.
-    const QString problem = Qt::mightBeRichText(notes) ? richTextProblem(notes) : QString();
+    const QString problem =
+        Qt::mightBeRichText(notes) ? richTextProblem(notes) : wordProblem(notes);
     if (!problem.isEmpty()) {
         refuse(problem);
         return UpdateReply();

@@ -150,10 +150,19 @@ private slots:
         // Two top-level characters and 2,045 in eight tables weigh 766 + 2 + 2,045 * 256,
         // exactly the limit; one more character is over it.
         const QByteArray tables = QByteArray("&lt;table&gt;&lt;tr&gt;&lt;td&gt;").repeated(8);
+        const QByteArray words = QByteArray("x ").repeated(1022) + "x";
         QTest::newRow("layout work at the limit")
-            << notesReply("yy" + tables + QByteArray(2045, 'x'), "1700") << 200 << 0 << latest;
+            << notesReply("yy" + tables + words, "1700") << 200 << 0 << latest;
         QTest::newRow("layout work over the limit")
-            << notesReply("yyy" + tables + QByteArray(2045, 'x'), "1700") << 200 << 0 << problem;
+            << notesReply("yyy" + tables + words, "1700") << 200 << 0 << problem;
+        // The longest word, in plain notes and in rich ones.
+        QTest::newRow("word at the limit")
+            << notesReply("a " + QByteArray(1024, 'W') + " b", "1700") << 200 << 0 << latest;
+        QTest::newRow("word over the limit")
+            << notesReply("a " + QByteArray(1025, 'W') + " b", "1700") << 200 << 0 << problem;
+        QTest::newRow("word over the limit in rich notes")
+            << notesReply("&lt;b&gt;a&lt;/b&gt; " + QByteArray(1025, 'W'), "1700") << 200 << 0
+            << problem;
         // Entities declared in a document type can make a reply of a few bytes huge.
         const QByteArray same = replyXml("1700");
         QTest::newRow("document type") << "<!DOCTYPE Update>" + same << 200 << 0 << problem;
@@ -258,12 +267,14 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("shown");
-        // Nine tables however the tags are written, a document type, and too many bytes.
+        // Nine tables however the tags are written, a document type, words of thousands
+        // of characters, and too many bytes.
         const QStringList refused = {
             "b00_control_9_tables",       "b02_comment_close_crash", "b02_comment_close_hang",
             "b03_attr_close_crash",       "b03_attr_close_hang",     "b04_space_before_name_crash",
             "b04_space_before_name_hang", "b06_entity_long_word",    "b07_entity_tables",
-            "b13_td_then_8_tables",       "r06_deep_nesting",        "r12_table_bomb"};
+            "b08_quoted_name_crash",      "b09_scan_quadratic",      "b13_td_then_8_tables",
+            "r06_deep_nesting",           "r12_table_bomb"};
         const QDir folder(QStringLiteral(HULLSCOPE_SOURCE_DIR "/tests/tools/data/update-replies"));
         const QFileInfoList files = folder.entryInfoList({"*.xml"}, QDir::Files, QDir::Name);
         QCOMPARE(files.size(), 23);
