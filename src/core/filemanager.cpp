@@ -137,6 +137,15 @@ QBuffer *FileManager::readFromZips(const QString &name)
             return nullptr;
         }
         const qint64 size = stat.st_size;
+        if (size > mMaxMemberBytes) {
+            zzip_file_close(member);
+            logLine(QStringLiteral("Too large to read: %1 in %2 (%3 bytes, more than %4)")
+                        .arg(name, archiveFiles.at(i)->fileName())
+                        .arg(size)
+                        .arg(mMaxMemberBytes),
+                    Warning);
+            return nullptr;
+        }
 
         // Sized exactly: resize() of an empty array reserves twice the size, and a
         // 64 KiB member's 128 KiB buffer sits at malloc's mmap and trim limits, where

@@ -35,7 +35,8 @@ public:
     QBuffer *openFile(const QString &name);
     // One loose file, its name matched in any letter case; null when it cannot be read.
     QBuffer *openPlainFile(const QString &path);
-    // The packages only; null, without a log line, when none holds the member.
+    // The packages only; null, without a log line, when none holds the member. A member
+    // larger than maxMemberBytes() is refused unread, with a Warning line.
     QBuffer *readFromZips(const QString &name);
     bool fileExistsInZips(const QString &name);
     // The absolute path of the folder that holds the path.
@@ -47,6 +48,12 @@ public:
     bool isArchiveOpen(const QString &path);
     // Closes every package, the hangar ones included.
     void closeAll();
+
+    // Far above any game file; a package of a few megabytes can inflate to gigabytes.
+    static constexpr qint64 DefaultMaxMemberBytes = qint64(512) * 1024 * 1024;
+    qint64 maxMemberBytes() const { return mMaxMemberBytes; }
+    // Lets tests reach the bound with small members.
+    void setMaxMemberBytes(qint64 bytes) { mMaxMemberBytes = bytes; }
 
     // Open packages, in search order.
     QVector<zzip_dir *> archives;
@@ -69,6 +76,7 @@ private:
 
     QVector<MemberIndex> mMemberIndexes;
     std::unique_ptr<internal::PathResolver> mResolver;
+    qint64 mMaxMemberBytes = DefaultMaxMemberBytes;
     QString mResolverGamePath;
     QString mResolverModPath;
 

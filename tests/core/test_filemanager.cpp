@@ -484,6 +484,61 @@ private slots:
         QCOMPARE(contentOf(files->readFromZips("shared.txt")), QByteArray("<null>"));
     }
 
+    void membersOverTheBoundAreRefused_data()
+    {
+        QTest::addColumn<int>("size");        // the bytes zip stores, zeros
+        QTest::addColumn<qint64>("declared"); // 0: the true size
+        QTest::addColumn<qint64>("bound");    // 0: the program's own
+        QTest::addColumn<int>("read");        // -1: refused
+        const qint64 full = FileManager::DefaultMaxMemberBytes;
+        QTest::newRow("at the bound") << 100000 << qint64(0) << qint64(100000) << 100000;
+        QTest::newRow("one byte over") << 100001 << qint64(0) << qint64(100000) << -1;
+        // A size field that lies is believed no further than the bound.
+        QTest::newRow("inflates past its size")
+            << 100001 << qint64(100000) << qint64(100000) << 100000;
+        QTest::newRow("says more than it holds") << 1000 << qint64(100001) << qint64(100000) << -1;
+        QTest::newRow("512 MiB and one byte") << 1000 << full + 1 << qint64(0) << -1;
+        // Read, and found short: the fatal box says so.
+        QTest::newRow("512 MiB") << 1000 << full << qint64(0) << 1000;
+    }
+
+    void membersOverTheBoundAreRefused()
+    {
+        QFETCH(int, size);
+        QFETCH(qint64, declared);
+        QFETCH(qint64, bound);
+        QFETCH(int, read);
+        const QString package = packages() + "big.pkg";
+        makePackage(package, {{"vehicles/Hull.visual", QByteArray(size, '\0')}}, {"-9"});
+        if (declared) {
+            QVERIFY(patchCentralEntry(package, "vehicles/Hull.visual", 24, quint32(declared)));
+        }
+        writeResources("<R><Zip>big.pkg</Zip></R>");
+        startServices(game(), QString());
+        FileManager *files = FileManager::instance();
+        QCOMPARE(files->maxMemberBytes(), FileManager::DefaultMaxMemberBytes);
+        if (bound) {
+            files->setMaxMemberBytes(bound);
+        }
+
+        const QString name = QStringLiteral("vehicles\\hull.visual");
+        const QByteArray bytes = contentOf(files->openFile(name));
+        const QString warnings = Log::instance()->text(Warning);
+        if (read < 0) {
+            QCOMPARE(bytes, QByteArray("<null>"));
+            QCOMPARE(warnings, QStringLiteral("[ Warning ] Too large to read: %1 in %2 (%3 bytes, "
+                                              "more than %4)\r\n"
+                                              "[ Warning ] Could not open file: %1\r\n")
+                                   .arg(name, QDir::toNativeSeparators(package))
+                                   .arg(declared ? declared : size)
+                                   .arg(files->maxMemberBytes()));
+        } else {
+            QCOMPARE(bytes, QByteArray(read, '\0'));
+            QCOMPARE(warnings, QString());
+        }
+        QCOMPARE(mBoxes.size(), read >= 0 && read < declared ? 1 : 0);
+    }
+
     void namedPipesAreSkipped()
     {
         // A pipe in place of a listed package and of a loose file; the package

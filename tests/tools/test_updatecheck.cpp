@@ -15,12 +15,15 @@ namespace {
 class FakeReply : public QNetworkReply
 {
 public:
-    FakeReply(const QByteArray &body, int status, NetworkError error = NoError)
+    // Unbuffered, so that *taken counts what the handler asked for.
+    FakeReply(const QByteArray &body, int status, NetworkError error = NoError,
+              qint64 *taken = nullptr)
         : mBody(body)
+        , mTaken(taken)
     {
         setError(error, error == NoError ? QString() : QStringLiteral("failed"));
         setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status);
-        open(QIODevice::ReadOnly);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         setFinished(true);
     }
 
@@ -36,12 +39,16 @@ protected:
         const qint64 n = qMin(maxSize, qint64(mBody.size()) - mPos);
         memcpy(data, mBody.constData() + mPos, size_t(n));
         mPos += n;
+        if (mTaken) {
+            *mTaken = mPos;
+        }
         return n;
     }
 
 private:
     QByteArray mBody;
     qint64 mPos = 0;
+    qint64 *mTaken = nullptr;
 };
 
 QByteArray replyXml(const QByteArray &latest, const QByteArray &root = "Update")
@@ -133,8 +140,38 @@ private slots:
         QTest::newRow("nested tables in notes")
             << notesReply(QByteArray("&lt;table&gt;&lt;tr&gt;&lt;td&gt;").repeated(9)) << 200 << 0
             << problem;
+        // Qt's import of so many tags takes long; nested, they would lay out at once.
         QTest::newRow("nested tags in notes")
-            << notesReply(QByteArray("&lt;DIV class='a'&gt;").repeated(33)) << 200 << 0 << problem;
+            << notesReply(QByteArray("&lt;DIV class='a'&gt;").repeated(2049)) << 200 << 0
+            << problem;
+        QTest::newRow("tags at the limit")
+            << notesReply(QByteArray("&lt;DIV class='a'&gt;").repeated(2048), "1700") << 200 << 0
+            << latest;
+        // Two top-level characters and 2,045 in eight tables weigh 766 + 2 + 2,045 * 256,
+        // exactly the limit; one more character is over it.
+        const QByteArray tables = QByteArray("&lt;table&gt;&lt;tr&gt;&lt;td&gt;").repeated(8);
+        const QByteArray words = QByteArray("x ").repeated(1022) + "x";
+        QTest::newRow("layout work at the limit")
+            << notesReply("yy" + tables + words, "1700") << 200 << 0 << latest;
+        QTest::newRow("layout work over the limit")
+            << notesReply("yyy" + tables + words, "1700") << 200 << 0 << problem;
+        // The longest word, in plain notes and in rich ones.
+        QTest::newRow("word at the limit")
+            << notesReply("a " + QByteArray(1024, 'W') + " b", "1700") << 200 << 0 << latest;
+        QTest::newRow("word over the limit")
+            << notesReply("a " + QByteArray(1025, 'W') + " b", "1700") << 200 << 0 << problem;
+        QTest::newRow("word over the limit in rich notes")
+            << notesReply("&lt;b&gt;a&lt;/b&gt; " + QByteArray(1025, 'W'), "1700") << 200 << 0
+            << problem;
+        // Entities declared in a document type can make a reply of a few bytes huge.
+        const QByteArray same = replyXml("1700");
+        QTest::newRow("document type") << "<!DOCTYPE Update>" + same << 200 << 0 << problem;
+        QTest::newRow("document type after the root")
+            << same + "<!DOCTYPE Update [<!ENTITY e 'e'>]>" << 200 << 0 << problem;
+        QTest::newRow("document type named in a comment")
+            << "<?xml version=\"1.0\"?><!-- <!DOCTYPE Update> -->" + same << 200 << 0 << latest;
+        QTest::newRow("document type named in the notes")
+            << notesReply("<![CDATA[<!DOCTYPE html><b>new</b>]]>", "1700") << 200 << 0 << latest;
         // Up to the limits, and past them with tags that nest nothing: read.
         QTest::newRow("nesting at the limits")
             << notesReply(QByteArray("&lt;table&gt;&lt;tr&gt;&lt;td&gt;").repeated(8)
@@ -202,6 +239,7 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.ui.installedText->text(), QStringLiteral("1.0.17"));
         QCOMPARE(dialog.ui.LatestVersionLabel->text(), QStringLiteral("1.0.18 beta"));
+        QCOMPARE(dialog.ui.LatestVersionLabel->textFormat(), Qt::PlainText);
         QCOMPARE(dialog.ui.notesText->toPlainText(), QStringLiteral("Faster loading"));
         // The quote and the angle bracket stay inside the attribute.
         QCOMPARE(dialog.ui.UrlText->text(),
@@ -210,6 +248,59 @@ private slots:
         QCOMPARE(dialog.ui.UrlText->textFormat(), Qt::RichText);
         QCOMPARE(int(dialog.ui.UrlText->textInteractionFlags()), 13);
         QVERIFY(dialog.ui.UrlText->openExternalLinks());
+    }
+
+    void readsNoMoreThanTheLimit()
+    {
+        QWidget window;
+        UpdateCheck dialog(&window);
+        qint64 taken = 0;
+        QVERIFY(handle(dialog, new FakeReply(notesReply(QByteArray(1 << 20, 'N')), 200,
+                                             QNetworkReply::NoError, &taken)));
+        QCOMPARE(taken, 64 * 1024 + 1);
+        QCOMPARE(mBoxes.size(), 1);
+    }
+
+    // Replies made to get past the limits. Each is refused as a malformed reply is, or
+    // shown and laid out.
+    void hostileReplies_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("shown");
+        // Nine tables however the tags are written, a document type, words of thousands
+        // of characters, and too many bytes.
+        const QStringList refused = {
+            "b00_control_9_tables",       "b02_comment_close_crash", "b02_comment_close_hang",
+            "b03_attr_close_crash",       "b03_attr_close_hang",     "b04_space_before_name_crash",
+            "b04_space_before_name_hang", "b06_entity_long_word",    "b07_entity_tables",
+            "b08_quoted_name_crash",      "b09_scan_quadratic",      "b13_td_then_8_tables",
+            "r06_deep_nesting",           "r12_table_bomb"};
+        const QDir folder(QStringLiteral(HULLSCOPE_SOURCE_DIR "/tests/tools/data/update-replies"));
+        const QFileInfoList files = folder.entryInfoList({"*.xml"}, QDir::Files, QDir::Name);
+        QCOMPARE(files.size(), 23);
+        for (const QFileInfo &file : files) {
+            QTest::newRow(qPrintable(file.baseName()))
+                << file.filePath() << !refused.contains(file.baseName());
+        }
+    }
+
+    void hostileReplies()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, shown);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QWidget window;
+        UpdateCheck dialog(&window);
+        bool wasShown = false;
+        QTimer::singleShot(0, &dialog, [&]() {
+            wasShown = dialog.isVisible();
+            dialog.grab(); // lays out what the dialog shows
+            dialog.reject();
+        });
+        QVERIFY(handle(dialog, new FakeReply(file.readAll(), 200)));
+        QCOMPARE(wasShown, shown);
+        QCOMPARE(mBoxes.size(), shown ? 0 : 1);
     }
 };
 
