@@ -1900,7 +1900,7 @@ Möchten Sie diese Datei wirklich überschreiben?</translation>
     <name>UpdateCheck</name>
     <message>
         <location filename="../src/tools/updatecheck.ui" line="+8"/>
-        <location filename="../src/tools/updatecheck.cpp" line="+19"/>
+        <location filename="../src/tools/updatecheck.cpp" line="+26"/>
         <source>Update</source>
         <translation>Aktualisierung</translation>
     </message>
@@ -1940,12 +1940,12 @@ Möchten Sie diese Datei wirklich überschreiben?</translation>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location filename="../src/tools/updatecheck.cpp" line="+110"/>
+        <location filename="../src/tools/updatecheck.cpp" line="+182"/>
         <source>There was a network error when checking for updates.</source>
         <translation>Bei der Suche nach Aktualisierungen ist ein Netzwerkfehler aufgetreten.</translation>
     </message>
     <message>
-        <location line="+48"/>
+        <location line="+50"/>
         <source>You are running the latest version.</source>
         <translation>Sie verwenden die neueste Version.</translation>
     </message>
