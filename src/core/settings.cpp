@@ -167,10 +167,11 @@ void Settings::createDefaultSettings()
     // Without a file the program cannot start; a save later on is only reported.
     SaveFailure failure;
     if (!saveSettings(&failure)) {
-        const QString text = failure.openFailed ? tr("Could not open settings file.")
-                                                : tr("Could not write settings file.");
-        logLine(text, Error);
-        fatalError(text);
+        logLine(failure.openFailed ? QStringLiteral("Could not open settings file.")
+                                   : QStringLiteral("Could not write settings file."),
+                Error);
+        fatalError(failure.openFailed ? tr("Could not open settings file.")
+                                      : tr("Could not write settings file."));
     }
 }
 
