@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Checks that CTest counts a Qt Test program failed when one function fails and
-another skips, skipped only when all it ran skipped, and failed for any skip under
+another skips, when it exits non-zero after passing (an abort at exit) and when it
+prints no totals; skipped only when all it ran skipped, and failed for any skip under
 CI. The made-up program runs under the command and properties CMake gave a real test,
 in a CTest folder of its own, so the check follows any change to how tests are added.
+Also checks that the runner and the test scripts judge the value of CI alike.
 
 Usage: check_skip_rule.py BUILD_DIR REAL_TEST SAMPLE_PROGRAM"""
 import os
@@ -19,7 +21,19 @@ CASES = [
     ("pass_and_skip", "passes skips", "Passed", "Failed"),
     ("only_passes", "passes", "Passed", "Passed"),
     ("only_fails", "fails", "Failed", "Failed"),
+    ("passes_then_aborts", "passes --abort-at-exit", "Failed", "Failed"),
+    ("exits_without_totals", "passes exitsEarly", "Failed", "Failed"),
 ]
+# (value of CI, whether it is a CI run); None leaves CI unset.
+CI_VALUES = [
+    (None, False), ("", False), (" ", False), ("\t ", False), ("false", False),
+    ("FALSE", False), ("False", False), (" false\n", False),
+    ("true", True), ("1", True), ("0", True), ("no", True), ("falsey", True), ("x", True),
+]
+HERE = pathlib.Path(__file__).resolve().parent
+CI_RULES = HERE.parent.parent / "scripts" / "ci-rules.sh"
+sys.path.insert(0, str(HERE))
+import runqtest  # noqa: E402
 RESULT = re.compile(r"Test +#\d+: (\w+) \.+\**\s*(Passed|Failed|Skipped|Not Run)")
 
 
@@ -47,10 +61,33 @@ def testfile(command, properties, program):
     return "\n".join(lines) + "\n"
 
 
-def run_ctest(folder, ci):
+def environment(ci_value):
     environ = {k: v for k, v in os.environ.items() if k != "CI"}
-    if ci:
-        environ["CI"] = "true"
+    if ci_value is not None:
+        environ["CI"] = ci_value
+    return environ
+
+
+def shell_under_ci(ci_value):
+    command = 'source "%s" && under_ci' % CI_RULES
+    return subprocess.run(["bash", "-c", command], env=environment(ci_value)).returncode == 0
+
+
+def check_ci_values():
+    wrong = 0
+    for value, expected in CI_VALUES:
+        runner = runqtest.under_ci(environment(value))
+        shell = shell_under_ci(value)
+        ok = runner == expected and shell == expected
+        wrong += not ok
+        print("%s CI=%-10r expected %-5s runner %-5s scripts %s"
+              % ("ok  " if ok else "FAIL", value, expected, runner, shell))
+    return wrong
+
+
+def run_ctest(folder, ci):
+    # The plain run sets CI to a word that means no CI run.
+    environ = environment("true" if ci else "FALSE")
     output = subprocess.run(["ctest", "--test-dir", folder], env=environ,
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                             text=True).stdout
@@ -76,13 +113,15 @@ def main(argv):
                 got = results.get(case, "missing")
                 state = "ok  " if got == expected else "FAIL"
                 wrong += got != expected
-                print("%s %-14s %-8s expected %-8s got %s"
+                print("%s %-20s %-8s expected %-8s got %s"
                       % (state, case, "CI" if ci else "plain", expected, got))
             if wrong:
                 print(output)
                 break
     print("skip rule: %d case(s) as expected, %d not" % (2 * len(CASES) - wrong, wrong))
-    return 1 if wrong else 0
+    wrong_ci = check_ci_values()
+    print("CI values: %d judged as expected, %d not" % (len(CI_VALUES) - wrong_ci, wrong_ci))
+    return 1 if wrong or wrong_ci else 0
 
 
 if __name__ == "__main__":
