@@ -1,5 +1,6 @@
 #include "core/savefile.h"
 
+#include "core/internal/inplacehook.h"
 #include "core/log.h"
 #include "core/messagestrings.h"
 
@@ -8,6 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <unistd.h>
 
 namespace {
 
@@ -40,43 +47,132 @@ QString failureLine(const SaveFailure &failure)
            + failure.file + QStringLiteral(": ") + failure.reason;
 }
 
-// From the start, then cut to length. A short write is tried again, so that a full disk
-// shows as an error with its reason.
-bool writeAll(QFile &file, const QByteArray &bytes)
+internal::InPlaceHook &inPlaceHook()
+{
+    static internal::InPlaceHook hook;
+    return hook;
+}
+
+// Runs one step of an in-place save, unless the test hook fails or stops it. The step
+// answers an empty text when done, else its reason; *stopped tells a stop from a failure.
+template <typename Step>
+bool runStep(internal::InPlaceStep step, QString &reason, bool *stopped, Step &&work)
+{
+    const internal::InPlaceAction action =
+        inPlaceHook() ? inPlaceHook()(step) : internal::InPlaceAction::Run;
+    if (action == internal::InPlaceAction::Stop) {
+        *stopped = true;
+        reason = QStringLiteral("Stopped before step %1").arg(int(step));
+        return false;
+    }
+    reason = action == internal::InPlaceAction::Fail ? QString::fromLocal8Bit(std::strerror(EIO))
+                                                     : work();
+    return reason.isEmpty();
+}
+
+// From the start. A short write is tried again, so that a full disk shows as an error with
+// its reason.
+QString writeFromStart(QFile &file, const QByteArray &bytes)
 {
     if (!file.seek(0)) {
-        return false;
+        return file.errorString();
     }
     for (qint64 done = 0; done < bytes.size();) {
         const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
         if (written <= 0) {
-            return false;
+            return file.errorString();
         }
         done += written;
     }
-    return file.resize(bytes.size());
+    return QString();
 }
 
-// Writes over the file's own bytes, so that blocks it already holds are reused; when
-// the new bytes do not all fit, the old ones go back into the same blocks.
+QString syncFile(QFile &file)
+{
+    return ::fsync(file.handle()) == 0 ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+}
+
+QString cutAndSync(QFile &file, qint64 size)
+{
+    return file.resize(size) ? syncFile(file) : file.errorString();
+}
+
+// Writes over the file's own bytes, so that blocks it already holds are reused; when the
+// new bytes do not all reach the disk, the old ones go back into the same blocks.
+// A shorter text is padded with blanks to the old length and synced before the cut, so
+// that a kill at any moment leaves one whole text: no tail of the old one after it.
 bool saveInPlace(const QString &path, const QByteArray &bytes, SaveFailure &failure)
 {
+    using internal::InPlaceStep;
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         failure.reason = file.errorString();
         return false;
     }
+    const QString asideReason = failure.reason;
     failure.openFailed = false;
-    const QByteArray old = file.readAll();
-    if (writeAll(file, bytes)) {
+    bool stopped = false;
+
+    // Without the old bytes nothing could be put back, so nothing is written.
+    QByteArray old;
+    if (!runStep(InPlaceStep::ReadOld, failure.reason, &stopped, [&] {
+            old = file.readAll();
+            return file.error() == QFileDevice::NoError && old.size() == file.size()
+                       ? QString()
+                       : file.errorString();
+        })) {
+        return false;
+    }
+    QByteArray padded = bytes;
+    if (padded.size() < old.size()) {
+        padded.append(old.size() - padded.size(), ' ');
+    }
+    if (runStep(InPlaceStep::Write, failure.reason, &stopped,
+                [&] { return writeFromStart(file, padded); })
+        && runStep(InPlaceStep::Sync, failure.reason, &stopped, [&] { return syncFile(file); })) {
+        // The new text is whole on the disk: a failed cut only leaves blanks after it.
+        QString cutReason;
+        if (!runStep(InPlaceStep::Cut, cutReason, &stopped,
+                     [&] { return cutAndSync(file, bytes.size()); })) {
+            if (stopped) {
+                failure.reason = cutReason;
+                return false;
+            }
+            logLine(QStringLiteral("Could not cut the blanks after the new text: ") + failure.file
+                        + QStringLiteral(": ") + cutReason,
+                    Warning);
+        }
+        logLine(QStringLiteral("Saved in place, as no file could be made beside it (") + asideReason
+                    + QStringLiteral("): ") + failure.file,
+                Info);
         return true;
     }
-    failure.reason = file.errorString();
-    writeAll(file, old);
+    if (stopped) {
+        return false;
+    }
+    QString restoreReason;
+    if (!runStep(InPlaceStep::Restore, restoreReason, &stopped,
+                 [&] {
+                     const QString written = writeFromStart(file, old);
+                     return written.isEmpty() ? cutAndSync(file, old.size()) : written;
+                 })
+        && !stopped) {
+        // Said in the reason, so that both the log and the user's box carry it.
+        failure.reason += QStringLiteral(". ")
+                          + QCoreApplication::translate(
+                                "SaveFile", "The old contents could not be put back: %1 may be "
+                                            "damaged.")
+                                .arg(QFileInfo(path).fileName());
+    }
     return false;
 }
 
 } // namespace
+
+void internal::setInPlaceHook(InPlaceHook hook)
+{
+    inPlaceHook() = std::move(hook);
+}
 
 bool saveFileBytes(const QString &path, const QByteArray &bytes, SaveFailure *failure,
                    SaveMode mode)

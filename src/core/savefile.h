@@ -18,9 +18,12 @@ struct SaveFailure
 enum class SaveMode {
     Aside,
     // Also writes into the existing file itself when its folder cannot take another
-    // file (no write permission, no free inode). The old bytes are read first and put
-    // back when the new ones do not all fit. For the program's own files only: a
-    // user's file is better refused than written over.
+    // file (no write permission, no free inode), and logs that it did. The old bytes
+    // are read first (nothing is written when they cannot be) and put back when the new
+    // ones do not all reach the disk; when even that fails, the reason says the file
+    // may be damaged. A shorter text is padded with blanks until it is synced, then
+    // cut, so the bytes must be a text that trailing blanks leave valid (XML). For the
+    // program's own files only: a user's file is better refused than written over.
     AsideOrInPlace,
 };
 

@@ -15,7 +15,9 @@
 // shown). An unreadable or malformed file is logged and queued as a fatal
 // error, and so is a first file that cannot be written (through fatalError()).
 // A later save that fails leaves the old file whole and the settings in memory,
-// and tells its caller, which reports it.
+// and tells its caller, which reports it; written in place, a file that could not
+// be put back is said to be damaged. Cut short at any moment, a save in place
+// leaves a file that loads: the old settings or the new ones.
 // A valid game path is announced with brastelPathChanged(): at load, and at the
 // save after setBrastelPath() changed it.
 class Settings : public QObject, public Singleton<Settings>

@@ -1,5 +1,6 @@
 // The checked save helper and the one containment rule for the mod folder.
 
+#include "core/internal/inplacehook.h"
 #include "core/log.h"
 #include "core/savefile.h"
 
@@ -12,6 +13,9 @@
 #include <QtTest>
 
 #include <memory>
+
+using internal::InPlaceAction;
+using internal::InPlaceStep;
 
 namespace {
 
@@ -36,6 +40,7 @@ private slots:
         new Log();
     }
     void cleanupTestCase() { delete Log::instance(); }
+    void cleanup() { internal::setInPlaceHook({}); }
 
     void targetInsideFolder_data()
     {
@@ -253,6 +258,79 @@ private slots:
         QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         left.removeAll(QStringLiteral(".filler"));
         QCOMPARE(left, QStringList {QStringLiteral("settings.cfg")});
+    }
+
+    // Stopped before a step as by a kill, the file holds one whole text: the old one, or
+    // the new one with blanks up to the old length until the cut. A failed step leaves the
+    // old text, unless that cannot be put back, which is said; a failed cut leaves the new
+    // text with its blanks, which still counts as saved.
+    void inPlaceSteps_data()
+    {
+        QTest::addColumn<int>("newSize");    // the old text has 100 bytes
+        QTest::addColumn<int>("stopBefore"); // an InPlaceStep, -1 for none
+        QTest::addColumn<QList<int>>("failing");
+        QTest::addColumn<QByteArray>("left");
+        QTest::addColumn<QString>("line"); // logged, <file> for the file; empty: not checked
+        const QByteArray old(100, 'o');
+        const QString inPlace = QStringLiteral(
+            "[ Info ] Saved in place, as no file could be made beside it (Permission denied): "
+            "<file>");
+        for (const int size : {99, 100, 101}) {
+            const QByteArray padded = QByteArray(size, 'n') + QByteArray(100 - size, ' ');
+            const QByteArray name = QByteArray::number(size) + " bytes, ";
+            QTest::newRow(name + "before the write")
+                << size << int(InPlaceStep::Write) << QList<int>() << old << "";
+            QTest::newRow(name + "before the sync")
+                << size << int(InPlaceStep::Sync) << QList<int>() << padded << "";
+            QTest::newRow(name + "before the cut")
+                << size << int(InPlaceStep::Cut) << QList<int>() << padded << "";
+            QTest::newRow(name + "done")
+                << size << -1 << QList<int>() << QByteArray(size, 'n') << inPlace;
+        }
+        const QString failed =
+            QStringLiteral("[ Warning ] Failed to write file: <file>: Input/output error");
+        const QByteArray padded = QByteArray(90, 'n') + QByteArray(10, ' ');
+        const auto fail = [](InPlaceStep step) { return QList<int> {int(step)}; };
+        QTest::newRow("the read fails") << 90 << -1 << fail(InPlaceStep::ReadOld) << old << failed;
+        QTest::newRow("the write fails") << 90 << -1 << fail(InPlaceStep::Write) << old << failed;
+        QTest::newRow("the sync fails") << 90 << -1 << fail(InPlaceStep::Sync) << old << failed;
+        QTest::newRow("the sync and the restore fail")
+            << 90 << -1 << (fail(InPlaceStep::Sync) << int(InPlaceStep::Restore)) << padded
+            << failed + ". The old contents could not be put back: settings.cfg may be damaged.";
+        QTest::newRow("the cut fails") << 90 << -1 << fail(InPlaceStep::Cut) << padded
+                                       << "[ Warning ] Could not cut the blanks after the new "
+                                          "text: <file>: Input/output error";
+    }
+    void inPlaceSteps()
+    {
+        QFETCH(int, newSize);
+        QFETCH(int, stopBefore);
+        QFETCH(QList<int>, failing);
+        QFETCH(QByteArray, left);
+        QFETCH(QString, line);
+        const QString path = mRoot.path() + QStringLiteral("/inplace/settings.cfg");
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(saveFileBytes(path, QByteArray(100, 'o')));
+        ReadOnlyFolder folder(QFileInfo(path).path());
+        HULLSCOPE_REQUIRE_READ_ONLY(folder);
+        internal::setInPlaceHook([&](InPlaceStep step) {
+            return int(step) == stopBefore       ? InPlaceAction::Stop
+                   : failing.contains(int(step)) ? InPlaceAction::Fail
+                                                 : InPlaceAction::Run;
+        });
+        if (!line.isEmpty()) {
+            line = line.replace("<file>", path) + "\r\n";
+        }
+        const int logged = Log::instance()->allText.count(line);
+        SaveFailure failure;
+        const bool saved =
+            saveFileBytes(path, QByteArray(newSize, 'n'), &failure, SaveMode::AsideOrInPlace);
+        QCOMPARE(saved,
+                 stopBefore < 0 && (failing.isEmpty() || failing.contains(int(InPlaceStep::Cut))));
+        QCOMPARE(readAll(path), left);
+        if (!line.isEmpty()) {
+            QCOMPARE(Log::instance()->allText.count(line), logged + 1);
+        }
     }
 
 private:

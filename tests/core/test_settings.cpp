@@ -1,5 +1,6 @@
 #include "core/dialogs.h"
 #include "core/fatalerror.h"
+#include "core/internal/inplacehook.h"
 #include "core/log.h"
 #include "core/settings.h"
 
@@ -15,6 +16,9 @@
 #include <QtTest>
 
 #include <memory>
+
+using internal::InPlaceAction;
+using internal::InPlaceStep;
 
 namespace {
 
@@ -141,6 +145,7 @@ private slots:
 
     void cleanup()
     {
+        internal::setInPlaceHook({});
         delete Settings::instance();
         delete Log::instance();
         setMessageBoxHandler({});
@@ -451,6 +456,66 @@ private slots:
         QCOMPARE(Log::instance()->text(Warning), QString());
         Settings again;
         QVERIFY(!again.showGrid);
+    }
+
+    // A save in place cut short before a step, as by a kill, leaves XML with its root that
+    // the next start reads: the old settings or the new ones. Where even the old text
+    // cannot be put back, the user is told.
+    void inPlaceSaveCutShortStillLoads_data()
+    {
+        QTest::addColumn<QByteArray>("oldMod");
+        QTest::addColumn<int>("stopBefore");   // an InPlaceStep, -1 for none
+        QTest::addColumn<bool>("failRestore"); // with the sync
+        QTest::addColumn<QString>("text");     // the user's, <file> for the file
+        for (const QByteArray &old : {QByteArray(2000, 'o'), QByteArray("o")}) {
+            const QByteArray name = old.size() > 1 ? "shorter, " : "longer, ";
+            QTest::newRow(name + "before the write")
+                << old << int(InPlaceStep::Write) << false << "";
+            QTest::newRow(name + "before the sync") << old << int(InPlaceStep::Sync) << false << "";
+            QTest::newRow(name + "before the cut") << old << int(InPlaceStep::Cut) << false << "";
+            QTest::newRow(name + "done") << old << -1 << false << "";
+        }
+        QTest::newRow("shorter, the restore fails")
+            << QByteArray(2000, 'o') << -1 << true
+            << "Could not write settings file.\n<file>: Input/output error. The old contents "
+               "could not be put back: settings.cfg may be damaged.";
+    }
+    void inPlaceSaveCutShortStillLoads()
+    {
+        QFETCH(QByteArray, oldMod);
+        QFETCH(int, stopBefore);
+        QFETCH(bool, failRestore);
+        QFETCH(QString, text);
+        QVERIFY(writeFile(settingsPath(), "<?xml version=\"1.0\"?>\n<Settings><Paths><ModPath>"
+                                              + oldMod + "</ModPath></Paths></Settings>\n"));
+        {
+            Settings settings;
+            settings.setModPath(QStringLiteral("new"));
+            ReadOnlyFolder folder(dataDir());
+            HULLSCOPE_REQUIRE_READ_ONLY(folder);
+            internal::setInPlaceHook([&](InPlaceStep step) {
+                return int(step) == stopBefore ? InPlaceAction::Stop
+                       : failRestore && (step == InPlaceStep::Sync || step == InPlaceStep::Restore)
+                           ? InPlaceAction::Fail
+                           : InPlaceAction::Run;
+            });
+            SaveFailure failure;
+            QCOMPARE(settings.saveSettings(&failure), stopBefore < 0 && !failRestore);
+            if (!text.isEmpty()) {
+                QCOMPARE(Settings::saveFailureText(failure),
+                         text.replace("<file>", settingsPath()));
+            }
+        }
+        QXmlStreamReader reader(readAll(settingsPath()));
+        QVERIFY(reader.readNextStartElement());
+        QCOMPARE(reader.name().toString(), QStringLiteral("Settings"));
+        reader.skipCurrentElement();
+        while (reader.readNext() != QXmlStreamReader::Invalid && !reader.atEnd()) { }
+        QCOMPARE(reader.errorString(), QString());
+        Settings again;
+        QCOMPARE(pendingFatalError, QString());
+        QCOMPARE(again.modPath,
+                 stopBefore == int(InPlaceStep::Write) ? QString::fromUtf8(oldMod) : "new");
     }
 
     // Without its first file the program cannot start.
