@@ -429,7 +429,7 @@ QString Database::shortName(const QString &name)
     return file.section(QDir::separator(), -1).section(QLatin1Char('.'), 0, 0);
 }
 
-QString Database::tankDirectory(const QString &name)
+QString Database::tankDirectory(const QString &name, bool *noHullModel)
 {
     QSqlQuery query(db);
     query.prepare(LOOKUP_SELECT);
@@ -442,7 +442,7 @@ QString Database::tankDirectory(const QString &name)
         return {};
     }
     const QStringList path = query.value(ColumnPath).toString().split(QDir::separator());
-    const QString folder = modelPartsOf(xmlFile);
+    const QString folder = modelPartsOf(xmlFile, noHullModel);
     // Without the model folder the result would name the whole nation folder.
     if (path.size() < 2 || folder.isEmpty()) {
         return {};
@@ -450,7 +450,7 @@ QString Database::tankDirectory(const QString &name)
     return path.at(0) + QLatin1Char('/') + path.at(1) + QLatin1Char('/') + folder;
 }
 
-QString Database::modelPartsOf(const QString &xmlFile)
+QString Database::modelPartsOf(const QString &xmlFile, bool *noHullModel)
 {
     FileManager *files = FileManager::instance();
     if (!files) {
@@ -472,6 +472,9 @@ QString Database::modelPartsOf(const QString &xmlFile)
                                   .firstChildElement(QStringLiteral("undamaged"))
                                   .text()
                                   .trimmed();
+    if (noHullModel) {
+        *noHullModel = !definition.documentElement().isNull() && undamaged.isEmpty();
+    }
     const QStringList parts = QDir::toNativeSeparators(undamaged).split(separator);
     if (parts.size() < 3) {
         return {};

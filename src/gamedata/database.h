@@ -74,10 +74,12 @@ public:
     // The definition file's base name without extension.
     QString shortName(const QString &name);
     // The tank's model folder relative to the resource folder, "/" separated.
-    QString tankDirectory(const QString &name);
+    // noHullModel, when given, is set when the definition was read but names no
+    // undamaged hull model, so that the caller can say why the folder is empty.
+    QString tankDirectory(const QString &name, bool *noHullModel = nullptr);
     // The model folder name from the definition's undamaged hull model path;
     // empty when the definition cannot be read or the path is too short.
-    QString modelPartsOf(const QString &xmlFile);
+    QString modelPartsOf(const QString &xmlFile, bool *noHullModel = nullptr);
 
     // Executed queries owned by the caller, which reads the rows and deletes them.
     // Each of nation, category and tier may be the translated "all" text.

@@ -86,6 +86,18 @@ template <typename Add> void readArmorList(const QDomElement &list, const char *
     }
 }
 
+// A definition without a model for a part otherwise fails with lines about an empty
+// file name, or none at all; the tags name what a modder has to look for.
+void logMissingModel(const QString &tank, TankPart part, TankModel form)
+{
+    static const char *const partTags[] = {"chassis", "hull", "turret", "gun"};
+    static const char *const formTags[] = {"undamaged", "destroyed", "collision"};
+    logLine(QStringLiteral("Tank ") + tank + QStringLiteral(" has no ")
+                + QLatin1String(formTags[form]) + QStringLiteral(" model for its ")
+                + QLatin1String(partTags[int(part)]) + QLatin1Char('.'),
+            Warning);
+}
+
 } // namespace
 
 TankLoader::TankLoader()
@@ -228,7 +240,11 @@ bool TankLoader::load(const QString &name)
     logLine(QStringLiteral("Loading Tank: ") + name, Info);
 
     Database *database = Database::instance();
-    if (!database || database->tankDirectory(name).isEmpty()) {
+    bool noHullModel = false;
+    if (!database || database->tankDirectory(name, &noHullModel).isEmpty()) {
+        if (noHullModel) {
+            logMissingModel(name, TankPart::Hull, Undamaged);
+        }
         markOverlayDirty();
         return false;
     }
@@ -306,6 +322,16 @@ bool TankLoader::load(const QString &name)
     const glm::vec3 positions[4] = {glm::vec3(0.0f), hullPosition, turretPosition,
                                     firstTurret.gunPosition};
     const QString *paths[4] = {chassisPaths, hullPaths, turretPaths, gunPaths};
+
+    for (TankPart part : allTankParts) {
+        for (TankModel form : allTankForms) {
+            if (paths[int(part)][form].isEmpty()) {
+                logMissingModel(name, part, form);
+                mTurretGunChooser->clear();
+                return false;
+            }
+        }
+    }
 
     // The hard points are looked up in the form being loaded, so it must name this
     // chain from the start, whatever the last load left.

@@ -211,6 +211,13 @@ def shots():
         Obj("SurveyingDevice_3", 10, 0, 30, -5).plate(0, 0),
         Obj("hull_front", 100, 0, 30, -6).plate(0, 0),
     ])
+    # Two guns, each its own object and hit once: the second is still a later gun hit
+    # and is not listed; the hull behind both is.
+    yield ("two_guns", 0, 88.0, 2.0, down, [
+        Obj("gun_mantlet", 100, 0, 20, 0).plate(0, 0),
+        Obj("Gun_second", 60, 0, 30, -1).plate(0, 0),
+        Obj("hull_inner", 50, 0, 10, -2).plate(0, 0),
+    ])
     # At 20 mm the limit reads 2.0 m (a hundred calibres): plate_c, 2.5 m past the
     # first hit, is dropped. Ten calibres (0.2 m) would list plate_a alone.
     yield ("free_travel", 0, 20.0, 2.0, down, [

@@ -276,7 +276,7 @@ private slots:
                 ++shots;
             }
         }
-        QCOMPARE(shots, 10);
+        QCOMPARE(shots, 11);
     }
 
     // A segment without length crosses nothing: a miss, never a NaN direction.

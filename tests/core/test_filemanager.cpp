@@ -245,6 +245,9 @@ private slots:
         QTest::newRow("backslashes and capitals")
             << "Vehicles\\German\\Tank.XML" << QByteArray("tank");
         QTest::newRow("upper-case member") << "textures/camo.dds" << QByteArray("camo");
+        // Windows tools store members under names with backslashes.
+        QTest::newRow("member stored with backslashes")
+            << "vehicles/windows/hull.xml" << QByteArray("windows");
         QTest::newRow("loose name in any case")
             << "Vehicles\\German\\LOOSE.xml" << QByteArray("loose");
         QTest::newRow("mod name in any case") << "SCRIPTS/Mod_Only.TXT" << QByteArray("modonly");
@@ -275,6 +278,7 @@ private slots:
         makePackage(packages() + "second.pkg", {{"packed.txt", "second"},
                                                 {"second.txt", "second"},
                                                 {"TEXTURES/CAMO.DDS", "camo"},
+                                                {"Vehicles\\Windows\\Hull.xml", "windows"},
                                                 {"ABCDEFGHIJKLMNOPQRSTUVWXYZ/AZ.TXT", "upper"}});
         makePackage(packages() + "hangar.pkg",
                     {{"packed.txt", "hangar"}, {"second.txt", "hangar"}, {"hangar.txt", "hangar"}});

@@ -516,6 +516,50 @@ private slots:
         checkLoadedTank(other);
     }
 
+    // A damaged or modded definition that names no model for a part fails the load
+    // with one Warning naming the tank, the part and the first form without a model.
+    void partWithoutModelIsNamed_data()
+    {
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("chassis") << QStringLiteral("chassis")
+                                 << QStringLiteral("undamaged chassis");
+        QTest::newRow("hull") << QStringLiteral("hull") << QStringLiteral("undamaged hull");
+        QTest::newRow("hull collision")
+            << QStringLiteral("hull/hitTester") << QStringLiteral("collision hull");
+        QTest::newRow("turret") << QStringLiteral("turrets0") << QStringLiteral("undamaged turret");
+        QTest::newRow("gun") << QStringLiteral("turrets0/*/guns")
+                             << QStringLiteral("undamaged gun");
+        QTest::newRow("gun destroyed") << QStringLiteral("turrets0/*/guns/*/models/destroyed")
+                                       << QStringLiteral("destroyed gun");
+    }
+
+    void partWithoutModelIsNamed()
+    {
+        QFETCH(QString, removed);
+        QFETCH(QString, missing);
+        const QString tank = mTanks.at(4);
+        const QString xml = modPath() + QLatin1Char('/') + Database::instance()->xmlFileOf(tank);
+        QDomDocument definition = gameXml(Database::instance()->xmlFileOf(tank));
+        const QDomElement element = path(definition.documentElement(), removed);
+        QVERIFY(!element.isNull());
+        element.parentNode().removeChild(element);
+        QVERIFY(writeFile(xml, definition.toByteArray()));
+
+        QVERIFY(loader()->load(mTanks.at(1)));
+        const int warnings = mark(Warning);
+        const bool ok = loader()->load(tank);
+        QFile::remove(xml);
+        QVERIFY(!ok);
+        const QString logged = logSince(Warning, warnings);
+        const QString form = missing.section(QLatin1Char(' '), 0, 0);
+        const QString part = missing.section(QLatin1Char(' '), 1);
+        QCOMPARE(logged, QStringLiteral("[ Warning ] Tank %1 has no %2 model for its %3.\r\n")
+                             .arg(tank, form, part));
+        QVERIFY(mBoxes.isEmpty());
+        checkNothingLoaded();
+    }
+
     // Thicknesses no plate has (negative, not a number, past 10000 mm or the int
     // range) are left out with one Warning each; the plates read as unregistered,
     // 0 mm, and the rest of the tank loads as usual. "-0" is a thickness of 0.

@@ -401,6 +401,45 @@ private slots:
         QCOMPARE(gun->value(), 0.0);
     }
 
+    // Stepping a rotation box past ±180 goes round to the other side; reaching ±180
+    // itself does not. The turret box is armed as for a turret that may turn one
+    // degree past its back, as far as the tank box reaches.
+    void rotationBoxesWrapPastTheBack_data()
+    {
+        QTest::addColumn<bool>("turret");
+        QTest::addColumn<double>("start");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<double>("shown");
+        for (const bool turret : {false, true}) {
+            const char *box = turret ? "turret" : "tank";
+            QTest::addRow("%s up to 179", box) << turret << 178.0 << 1 << 179.0;
+            QTest::addRow("%s up to 180", box) << turret << 179.0 << 1 << 180.0;
+            QTest::addRow("%s up past 180", box) << turret << 180.0 << 1 << -179.0;
+            QTest::addRow("%s down to -179", box) << turret << -178.0 << -1 << -179.0;
+            QTest::addRow("%s down to -180", box) << turret << -179.0 << -1 << -180.0;
+            QTest::addRow("%s down past -180", box) << turret << -180.0 << -1 << 179.0;
+        }
+    }
+
+    void rotationBoxesWrapPastTheBack()
+    {
+        QFETCH(bool, turret);
+        QFETCH(double, start);
+        QFETCH(int, steps);
+        QFETCH(double, shown);
+        QVERIFY(f.load(QStringLiteral("Warden")));
+        QDoubleSpinBox *box = turret ? f.ui().turretRotationSpin : f.ui().tankRotationSpin;
+        if (turret) {
+            f.window->armTurretRotation(-181.0, 181.0);
+        }
+        box->setValue(start);
+        box->stepBy(steps);
+        QCOMPARE(box->text(), QString::number(shown, 'f', 1));
+        QCOMPARE(turret ? f.loader()->turretRotation : f.loader()->tankRotation,
+                 glm::rotate(glm::mat4(1.0f), glm::radians(float(shown)), glm::vec3(0, 1, 0)));
+        (turret ? f.ui().turretRotationBtn : f.ui().tankRotationBtn)->click();
+    }
+
     void renderModes_data()
     {
         QTest::addColumn<QAction *>("mode");
