@@ -516,14 +516,14 @@ void CollisionMesh::draw(bool hidden, bool mainPass, Material *overrideMaterial,
     drawRenderSets(pass, {});
 }
 
-bool CollisionMesh::exportObj()
+bool CollisionMesh::exportObj(QString *failure)
 {
     TransformStack &stack = tankStack();
     stack.push();
     stack.current = stack.current * model;
     const Settings *settings = Settings::instance();
     const bool written =
-        settings && writeObjFiles(settings->modPath, path, geometries, stack.current);
+        settings && writeObjFiles(settings->modPath, path, geometries, stack.current, failure);
     stack.pop();
     return written;
 }

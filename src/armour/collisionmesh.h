@@ -111,7 +111,7 @@ public:
     void clear() override;
     // One file per geometry below Settings::modPath, placed where the part was last
     // drawn (model).
-    bool exportObj() override;
+    bool exportObj(QString *failure = nullptr) override;
     // Main pass only: the tank's current matrix takes the translation by position and
     // becomes model and every object's placement; unless hidden, the groups are
     // coloured and drawn.

@@ -12,6 +12,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include <unistd.h>
@@ -44,7 +46,7 @@ QString failureLine(const SaveFailure &failure)
 {
     return (failure.openFailed ? QStringLiteral("Failed to open file for writing: ")
                                : QStringLiteral("Failed to write file: "))
-           + failure.file + QStringLiteral(": ") + failure.reason;
+           + fileAndReason(failure.file, failure.reason);
 }
 
 internal::InPlaceHook &inPlaceHook()
@@ -217,14 +219,17 @@ bool saveFileBytes(const QString &path, const QByteArray &bytes, QString *error,
     return saved;
 }
 
+QString fileAndReason(const QString &file, const QString &reason)
+{
+    return file + QStringLiteral(": ") + reason;
+}
+
 QString saveFailureText(const SaveFailure &failure)
 {
-    if (failure.openFailed) {
-        return QCoreApplication::translate("SaveFile", "Failed to open file for writing: ")
-               + failure.file;
-    }
-    return QCoreApplication::translate("SaveFile", "Failed to write file: ") + failure.file
-           + QStringLiteral(": ") + failure.reason;
+    return (failure.openFailed
+                ? QCoreApplication::translate("SaveFile", "Failed to open file for writing: ")
+                : QCoreApplication::translate("SaveFile", "Failed to write file: "))
+           + fileAndReason(failure.file, failure.reason);
 }
 
 bool isInsideFolder(const QString &folder, const QString &path)
@@ -279,8 +284,19 @@ bool makeFolderInside(const QString &root, const QString &folder, QString *error
         }
         return false;
     }
-    if (!QDir().mkpath(folder)) {
-        return fail(QStringLiteral("Failed to create directory: ") + name, error);
+    // QDir::mkpath keeps the system's reason to itself.
+    std::error_code code;
+    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), code);
+    if (code || !QFileInfo(folder).isDir()) {
+        const QString reason = code ? QString::fromLocal8Bit(code.message().c_str())
+                                    : QString::fromLocal8Bit(std::strerror(ENOTDIR));
+        logLine(QStringLiteral("Failed to create directory: ") + fileAndReason(name, reason),
+                Warning);
+        if (error) {
+            *error = QCoreApplication::translate("SaveFile", "Failed to create directory")
+                     + QStringLiteral(": ") + fileAndReason(name, reason);
+        }
+        return false;
     }
     return true;
 }

@@ -42,9 +42,11 @@ enum class SaveMode {
 [[nodiscard]] bool saveFileBytes(const QString &path, const QByteArray &bytes,
                                  QString *error = nullptr, bool *openFailed = nullptr);
 
-// The user's text for a failed save: "Failed to open file for writing: <file>" when it
-// could not be opened (the reason is in the log), else
-// "Failed to write file: <file>: <reason>".
+// "<file>: <reason>", the one way every failure text and line names what failed and why.
+[[nodiscard]] QString fileAndReason(const QString &file, const QString &reason);
+
+// The user's text for a failed save: "Failed to open file for writing: <file>: <reason>"
+// when it could not be opened, else "Failed to write file: <file>: <reason>".
 [[nodiscard]] QString saveFailureText(const SaveFailure &failure);
 
 // The cleaned target of relative below folder, with '/' separators, or an empty string
@@ -66,6 +68,7 @@ enum class SaveMode {
 // Makes folder and its missing parents up to root, when folder is root or lies inside
 // it and root exists. False, with a Warning line, when folder lies outside (the reason
 // in *error), when root does not exist (*error gets the text that asks the user to
-// select a mod folder: nothing is made above it) or when folder cannot be made.
+// select a mod folder: nothing is made above it) or when folder cannot be made (*error
+// gets the user's text with the folder and the system's reason).
 [[nodiscard]] bool makeFolderInside(const QString &root, const QString &folder,
                                     QString *error = nullptr);

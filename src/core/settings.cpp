@@ -257,7 +257,7 @@ QString Settings::saveFailureText(const SaveFailure &failure)
 {
     return (failure.openFailed ? tr("Could not open settings file.")
                                : tr("Could not write settings file."))
-           + QLatin1Char('\n') + failure.file + QStringLiteral(": ") + failure.reason;
+           + QLatin1Char('\n') + fileAndReason(failure.file, failure.reason);
 }
 
 bool Settings::checkBrastelPath(const QString &path)

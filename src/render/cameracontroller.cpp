@@ -318,7 +318,7 @@ void CameraController::saveCameraView()
         showWarning(mDialogParent, APP_NAME,
                     (failure.openFailed ? tr("Could not open camera file.")
                                         : tr("Could not write camera file."))
-                        + QLatin1Char('\n') + failure.file + QStringLiteral(": ") + failure.reason,
+                        + QLatin1Char('\n') + fileAndReason(failure.file, failure.reason),
                     QMessageBox::Ok, QMessageBox::NoButton);
     }
 }

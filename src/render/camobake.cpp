@@ -99,17 +99,6 @@ bool saveDdsFile(QIODevice &device, const void *pixels, quint32 width, quint32 h
     return compressor.process(input, compression, output) && !handler.failed();
 }
 
-bool saveDdsFile(const QString &path, const void *pixels, quint32 width, quint32 height,
-                 bool generateMipmaps)
-{
-    // Encoded whole in memory first: the file is replaced only by a complete one.
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    return saveDdsFile(static_cast<QIODevice &>(buffer), pixels, width, height, generateMipmaps)
-           && saveFileBytes(path, bytes);
-}
-
 bool createBakeFramebuffer(CamoBakeJob &job, int width, int height)
 {
     QOpenGLFunctions_3_2_Core *gl = internal::glCore();
@@ -277,8 +266,7 @@ BakeResult saveBake(CamoBakeJob &job, QWidget *dialogParent, QString *error)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!saveDdsFile(static_cast<QIODevice &>(buffer), pixels.data(), quint32(width),
-                     quint32(height), !job.noMipmaps)) {
+    if (!saveDdsFile(buffer, pixels.data(), quint32(width), quint32(height), !job.noMipmaps)) {
         logLine(QStringLiteral("Failed to save camo bake file: ") + output, Warning);
         return failed(BakeResult::Failed, QObject::tr("The texture could not be compressed."));
     }

@@ -52,13 +52,10 @@ enum class BakeResult {
 
 // Compresses 8-bit BGRA pixels (rows in memory order) into a DXT1 DDS, with the full
 // mip chain when generateMipmaps is set. False for an empty size, a failed
-// compression or a failed write.
+// compression or a failed write. A file is written from these bytes by saveFileBytes,
+// so that a failure leaves an existing file as it was.
 [[nodiscard]] bool saveDdsFile(QIODevice &device, const void *pixels, quint32 width, quint32 height,
                                bool generateMipmaps);
-// The same into a file: written beside it and renamed over it only when everything
-// succeeded, so a failure leaves an existing file as it was.
-[[nodiscard]] bool saveDdsFile(const QString &path, const void *pixels, quint32 width,
-                               quint32 height, bool generateMipmaps);
 
 // The bake's steps; a context must be current. createBakeFramebuffer answers
 // whether the framebuffer is complete.

@@ -29,8 +29,9 @@ public:
     Mesh &operator=(const Mesh &) = delete;
 
     virtual void clear() = 0;
-    // One OBJ file per geometry record; false when a file could not be written.
-    virtual bool exportObj() = 0;
+    // One OBJ file per geometry record; false when a file could not be written, with
+    // the user's text naming it and the reason in *failure (when given).
+    virtual bool exportObj(QString *failure = nullptr) = 0;
     // hidden: compute the placement but issue no draw; mainPass false draws the
     // shadow pass. The override material, when given, is used for every group (it
     // takes over the group material's identifier and double-sided flag); the

@@ -4,6 +4,7 @@
 #include "core/savefile.h"
 #include "gamedata/visualgeometry.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -110,7 +111,8 @@ QString objFileName(const QString &folder, const QString &path, int index)
 }
 
 bool writeObjFiles(const QString &folder, const QString &path,
-                   const QVector<VisualGeometry *> &geometries, const glm::mat4 &placement)
+                   const QVector<VisualGeometry *> &geometries, const glm::mat4 &placement,
+                   QString *failure)
 {
     // Model paths come from game and mod files: one with ".." must not write into
     // the game or anywhere else; without a folder nothing is inside it.
@@ -120,13 +122,22 @@ bool writeObjFiles(const QString &folder, const QString &path,
             logLine(QStringLiteral("Refusing to export outside the mod folder: ")
                         + QDir::toNativeSeparators(path),
                     Warning);
+            if (failure) {
+                *failure = QCoreApplication::translate("ObjExport",
+                                                       "Refused to write outside the mod folder: ")
+                           + QDir::toNativeSeparators(path);
+            }
             return false;
         }
         // A model shared between tanks lies outside the tank's own folder.
-        if (!makeFolderInside(folder, QFileInfo(target).path())) {
+        if (!makeFolderInside(folder, QFileInfo(target).path(), failure)) {
             return false;
         }
-        if (!saveFileBytes(target, objText(*geometries[i], placement).toUtf8())) {
+        SaveFailure saveFailure;
+        if (!saveFileBytes(target, objText(*geometries[i], placement).toUtf8(), &saveFailure)) {
+            if (failure) {
+                *failure = saveFailureText(saveFailure);
+            }
             return false;
         }
     }

@@ -28,8 +28,9 @@ struct VisualGeometry;
 // Writes one file per geometry (objFileName of folder and path) with objText under
 // placement. A file that would fall outside folder (a path climbing out with "..",
 // or an empty folder) is refused with a Warning. Stops at the first file refused or
-// not written and answers false; files written before it stay, and each file is
+// not written and answers false, with the user's text naming that file (or folder) and
+// the reason in *failure (when given); files written before it stay, and each file is
 // replaced whole or not at all. The folder of each file is created inside folder.
 [[nodiscard]] bool writeObjFiles(const QString &folder, const QString &path,
                                  const QVector<VisualGeometry *> &geometries,
-                                 const glm::mat4 &placement);
+                                 const glm::mat4 &placement, QString *failure = nullptr);

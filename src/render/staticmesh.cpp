@@ -38,7 +38,7 @@ void StaticMesh::clear()
     position = glm::vec3(0.0f);
 }
 
-bool StaticMesh::exportObj()
+bool StaticMesh::exportObj(QString *)
 {
     return false;
 }

@@ -15,7 +15,7 @@ public:
     bool reload() override;
     void clear() override;
     // A static mesh is not exported: false, nothing written.
-    bool exportObj() override;
+    bool exportObj(QString *failure = nullptr) override;
     // Always the main-pass matrices of model; hidden and mainPass are ignored.
     void draw(bool hidden, bool mainPass, Material *overrideMaterial,
               ShaderProgram *overrideProgram) override;

@@ -94,7 +94,7 @@ void TankMesh::clear()
     position = glm::vec3(0.0f);
 }
 
-bool TankMesh::exportObj()
+bool TankMesh::exportObj(QString *failure)
 {
     TransformStack &stack = tankStack();
     if (part == 0) {
@@ -103,7 +103,7 @@ bool TankMesh::exportObj()
     stack.current = stack.current * model;
     const Settings *settings = Settings::instance();
     const bool written =
-        settings && writeObjFiles(settings->modPath, path, geometries, stack.current);
+        settings && writeObjFiles(settings->modPath, path, geometries, stack.current, failure);
     if (part == 0) {
         stack.pop();
     }

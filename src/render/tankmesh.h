@@ -49,7 +49,7 @@ public:
     void clear() override;
     // One file per geometry below Settings::modPath; the chassis leaves the transform
     // stack as it found it, the other parts leave their model multiplied onto it.
-    bool exportObj() override;
+    bool exportObj(QString *failure = nullptr) override;
     // Multiplies model onto the transform stack's current matrix once (the chassis
     // restores it afterwards), then draws every render set under it.
     void draw(bool hidden, bool mainPass, Material *overrideMaterial,

@@ -256,9 +256,15 @@ void CamoLoader::bakeCamo()
             if (mWindowHooks) {
                 mWindowHooks->showStatus(tr("Saving baked camo file: Done"), 0);
             }
-        } else if (result != BakeResult::Declined) {
-            failures.append(tr("Failed to save camo bake file: ") + name + QLatin1Char('\n')
-                            + reason);
+        } else {
+            // Nothing is being saved any more.
+            if (mWindowHooks) {
+                mWindowHooks->showStatus(QString(), 0);
+            }
+            if (result != BakeResult::Declined) {
+                failures.append(tr("Failed to save camo bake file: ") + name + QLatin1Char('\n')
+                                + reason);
+            }
         }
         // The next file would meet the same full or refusing disk.
         if (result == BakeResult::WriteFailed) {

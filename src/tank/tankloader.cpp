@@ -649,8 +649,11 @@ void TankLoader::setupRotationLimits()
     mWindowHooks->armGunRotation(gun->pitchLimits.x, gun->pitchLimits.y);
 }
 
-bool TankLoader::extractTextureFiles(QString *failure)
+bool TankLoader::extractTextureFiles(QString *failure, bool *cancelled)
 {
+    if (cancelled) {
+        *cancelled = false;
+    }
     if (!loaded) {
         return false;
     }
@@ -676,6 +679,9 @@ bool TankLoader::extractTextureFiles(QString *failure)
     for (int i = 0; i < names.size(); ++i) {
         progress.setValue(i);
         if (progress.wasCanceled()) {
+            if (cancelled) {
+                *cancelled = true;
+            }
             return false;
         }
         const QString name = names.at(i);
@@ -693,7 +699,7 @@ bool TankLoader::extractTextureFiles(QString *failure)
         const QFileInfo info(target);
         if (!info.exists()) {
             const QString folder = info.path();
-            if (!makeFolderInside(settings->modPath, folder)) {
+            if (!makeFolderInside(settings->modPath, folder, failure)) {
                 return false;
             }
         } else if (ask) {
@@ -710,10 +716,10 @@ bool TankLoader::extractTextureFiles(QString *failure)
                     + QStringLiteral(" to: ") + root,
                 Info);
         // A failed write must leave an existing file whole and stop with false.
-        // The helper logs the failure; a failed write's reason goes up to the caller's box.
+        // The helper logs the failure; its file and reason go up to the caller's box.
         SaveFailure saveFailure;
         if (!saveFileBytes(target, buffer->data(), &saveFailure)) {
-            if (failure && !saveFailure.openFailed) {
+            if (failure) {
                 *failure = saveFailureText(saveFailure);
             }
             return false;

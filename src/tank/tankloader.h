@@ -108,9 +108,10 @@ public:
     void setupRotationLimits();
 
     // Copies every file of the tank's lists out of the packages into the mod folder.
-    // False when no tank is loaded, when cancelled, or when a file cannot be written;
-    // after a failed write *failure (when given) gets the user's text with the reason.
-    bool extractTextureFiles(QString *failure = nullptr);
+    // False when no tank is loaded, when cancelled (*cancelled set), or when a folder
+    // cannot be made or a file cannot be written: then *failure (when given) gets the
+    // user's text with the file and the reason.
+    bool extractTextureFiles(QString *failure = nullptr, bool *cancelled = nullptr);
 
     TurretGunChooser *turretGunChooser() const { return mTurretGunChooser; }
     // The twelve part meshes, made at construction and kept for the loader's life.
@@ -173,8 +174,9 @@ signals:
 public slots:
     bool load(const QString &name);
     void damageModeChanged(TankModel model);
-    // False when no tank is loaded or a part's files could not all be written.
-    bool exportAll();
+    // False when no tank is loaded or a part's files could not all be written; then
+    // *failure (when given) gets the user's text naming the first file and the reason.
+    bool exportAll(QString *failure = nullptr);
     void armorToggle(bool on);
 
 private:

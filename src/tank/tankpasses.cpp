@@ -93,16 +93,22 @@ quint32 TankLoader::triangleCount() const
     return count;
 }
 
-bool TankLoader::exportAll()
+bool TankLoader::exportAll(QString *failure)
 {
     if (!loaded) {
         return false;
     }
     mTransformStack->current = glm::mat4(1.0f);
     bool written = true;
-    // Every part is tried, whatever an earlier one answered.
+    // Every part is tried, whatever an earlier one answered; the first failure is told.
     for (TankPart part : allTankParts) {
-        written = mParts->mesh(part, shownTankModel())->exportObj() && written;
+        QString partFailure;
+        if (!mParts->mesh(part, shownTankModel())->exportObj(&partFailure)) {
+            if (written && failure) {
+                *failure = partFailure;
+            }
+            written = false;
+        }
     }
     return written;
 }

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QProgressDialog>
@@ -117,10 +118,13 @@ void ScreenShotUI::accept()
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, QFileInfo(fileName).suffix().toLower().toLatin1());
     writer.setQuality(ui.qualityDial->value());
-    QString failure;
-    const bool written = writer.write(image) && saveFileBytes(fileName, bytes, &failure);
-    if (failure.isEmpty()) {
-        failure = writer.errorString();
+    SaveFailure failure;
+    failure.file = QDir::toNativeSeparators(fileName);
+    bool written = writer.write(image);
+    if (written) {
+        written = saveFileBytes(fileName, bytes, &failure);
+    } else {
+        failure.reason = writer.errorString();
     }
     progress.setValue(2);
 
@@ -128,9 +132,11 @@ void ScreenShotUI::accept()
         showInformation(this, APP_NAME, tr("Screenshot save operation complete."), QMessageBox::Ok);
     } else {
         logLine(QStringLiteral("QImageWriter failure on image: ") + fileName, Error);
-        logLine(QStringLiteral("Failure String: ") + failure, Error);
-        showWarning(this, APP_NAME, tr("Screenshot save operation failed."), QMessageBox::Ok,
-                    QMessageBox::NoButton);
+        logLine(QStringLiteral("Failure String: ") + failure.reason, Error);
+        showWarning(this, APP_NAME,
+                    tr("Screenshot save operation failed.") + QLatin1Char('\n')
+                        + fileAndReason(failure.file, failure.reason),
+                    QMessageBox::Ok, QMessageBox::NoButton);
     }
     image = QImage();
     close();

@@ -9,6 +9,8 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
+#include <QImageWriter>
 #include <QPainter>
 #include <QPolygonF>
 #include <QProgressDialog>
@@ -278,11 +280,12 @@ UvGenerateUI::SaveResult UvGenerateUI::saveTexture(const QStringList &textures)
         progress.show();
         progress.activateWindow();
         QCoreApplication::processEvents();
-        if (!saveOne(texture, file, format, multiplier, progress)) {
+        QString reason;
+        if (!saveOne(texture, file, format, multiplier, progress, &reason)) {
             progress.close();
             showWarning(this, tr("Warning"),
-                        tr("Failed to generate UV map for texuture.") + QStringLiteral(": ")
-                            + suggested,
+                        tr("Failed to generate UV map for texuture.") + QLatin1Char('\n')
+                            + fileAndReason(QDir::toNativeSeparators(file), reason),
                         QMessageBox::Ok, QMessageBox::NoButton);
             return SaveResult::Failed;
         }
@@ -293,7 +296,7 @@ UvGenerateUI::SaveResult UvGenerateUI::saveTexture(const QStringList &textures)
 }
 
 bool UvGenerateUI::saveOne(const QString &texturePath, const QString &file, int format,
-                           int multiplier, QProgressDialog &progress)
+                           int multiplier, QProgressDialog &progress, QString *reason)
 {
     const QSize size = textureSize(texturePath) * multiplier;
     // Encoded in memory first, so that a failed save leaves the file it replaces whole.
@@ -301,7 +304,10 @@ bool UvGenerateUI::saveOne(const QString &texturePath, const QString &file, int 
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     bool written = false;
-    if (format == Svg) {
+    if (size.isEmpty()) {
+        // An empty size leaves no file worth keeping.
+        *reason = tr("Cannot read the size of %1").arg(texturePath);
+    } else if (format == Svg) {
         QSvgGenerator generator;
         generator.setOutputDevice(&buffer);
         generator.setSize(size);
@@ -311,8 +317,10 @@ bool UvGenerateUI::saveOne(const QString &texturePath, const QString &file, int 
         generator.setDescription(tr("Hullscope SVG Generator"));
         progress.setValue(progress.value() + 1);
         QPainter painter;
-        // An empty size leaves no file worth keeping.
         written = paintUvMap(painter, &generator, texturePath, size);
+        if (!written) {
+            *reason = tr("Cannot paint the UV map");
+        }
     } else {
         // Too large to allocate gives a null image, which fails to encode below.
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -320,9 +328,18 @@ bool UvGenerateUI::saveOne(const QString &texturePath, const QString &file, int 
         QPainter painter;
         paintUvMap(painter, &image, texturePath, size);
         progress.setValue(progress.value() + 1);
-        written = image.save(&buffer, format == Png ? "PNG" : "TIFF", 100);
+        QImageWriter writer(&buffer, format == Png ? "png" : "tiff");
+        writer.setQuality(100);
+        written = writer.write(image);
+        if (!written) {
+            *reason = writer.errorString();
+        }
     }
-    written = written && saveFileBytes(file, bytes);
+    if (written) {
+        SaveFailure failure;
+        written = saveFileBytes(file, bytes, &failure);
+        *reason = failure.reason;
+    }
     if (!written) {
         logLine(QStringLiteral("Failed to save UV Map: ") + file, Warning);
     }

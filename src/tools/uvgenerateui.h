@@ -70,8 +70,9 @@ private:
 
     SaveResult saveCurrent();
     SaveResult saveTexture(const QStringList &textures);
+    // False with the reason for the user when the image cannot be made or written.
     bool saveOne(const QString &texturePath, const QString &file, int format, int multiplier,
-                 QProgressDialog &progress);
+                 QProgressDialog &progress, QString *reason);
     QColor chooseSwatch(QLabel *swatch);
     static void paintSwatch(QWidget *swatch, const QColor &colour);
 

@@ -150,11 +150,9 @@ void VisualEditWidget::saveVisual()
     bytes.replace('\n', QByteArrayLiteral("\r\n"));
     SaveFailure failure;
     if (!saveFileBytes(cleanTarget, bytes, &failure)) {
-        // The helper logged it; a write that failed says why.
-        showWarning(this, APP_NAME,
-                    failure.openFailed ? tr("Failed to open file for writing: ") + target
-                                       : saveFailureText(failure),
-                    QMessageBox::Ok, QMessageBox::NoButton);
+        // The helper logged it; the box names the file and the reason too.
+        showWarning(this, APP_NAME, saveFailureText(failure), QMessageBox::Ok,
+                    QMessageBox::NoButton);
         return;
     }
     showInformation(this, APP_NAME, tr("Visual file saved ok."), QMessageBox::Ok);

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageWriter>
 #include <QSettings>
 #include <QTime>
 #include <QUrl>
@@ -191,8 +192,8 @@ void MainWindow::saveLayout()
     SaveFailure failure;
     if (!saveFileBytes(userLayoutFile(), iniText(LAYOUT_KEY, saveState(0)), &failure)) {
         showWarning(this, APP_NAME,
-                    tr("Could not save window layout") + QLatin1Char('\n') + failure.file
-                        + QStringLiteral(": ") + failure.reason,
+                    tr("Could not save window layout") + QLatin1Char('\n')
+                        + fileAndReason(failure.file, failure.reason),
                     QMessageBox::Ok, QMessageBox::NoButton);
         return;
     }
@@ -271,15 +272,22 @@ void MainWindow::takeScreenshotFile()
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (image.save(&buffer, "PNG") && saveFileBytes(path, bytes)) {
+    QImageWriter writer(&buffer, "png");
+    SaveFailure failure;
+    failure.file = path;
+    if (!writer.write(image)) {
+        failure.reason = writer.errorString();
+    } else if (saveFileBytes(path, bytes, &failure)) {
         if (!isFullScreen()) {
             showInformation(this, APP_NAME, tr("Image saved ok."), QMessageBox::Ok);
         }
         return;
     }
     if (!isFullScreen()) {
-        showWarning(this, APP_NAME, tr("Failed to save screenshot."), QMessageBox::Ok,
-                    QMessageBox::NoButton);
+        showWarning(this, APP_NAME,
+                    tr("Failed to save screenshot.") + QLatin1Char('\n')
+                        + fileAndReason(failure.file, failure.reason),
+                    QMessageBox::Ok, QMessageBox::NoButton);
     }
     logLine(QStringLiteral("Failed to save screenshot."), Warning);
 }

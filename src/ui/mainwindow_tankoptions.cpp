@@ -373,11 +373,9 @@ bool MainWindow::exportGameFile(QWidget *parent, const QString &texture)
     // Written aside and renamed over the target, so that a full disk leaves no cut file.
     SaveFailure failure;
     if (!saveFileBytes(target, buffer->data(), &failure)) {
-        // The helper logged it; a write that failed says why.
-        showWarning(parent, APP_NAME,
-                    failure.openFailed ? tr("Failed to open file for writing: ") + failure.file
-                                       : saveFailureText(failure),
-                    QMessageBox::Ok, QMessageBox::NoButton);
+        // The helper logged it; the box names the file and the reason too.
+        showWarning(parent, APP_NAME, saveFailureText(failure), QMessageBox::Ok,
+                    QMessageBox::NoButton);
         return false;
     }
     logLine(QStringLiteral("Extracting texture: ") + QDir::toNativeSeparators(texture)

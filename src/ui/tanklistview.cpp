@@ -232,7 +232,9 @@ void TankListView::extractTextures()
         return;
     }
     QString failure;
-    if (!TankLoader::instance()->extractTextureFiles(&failure)) {
+    bool cancelled = false;
+    // The user's own Cancel is no failure.
+    if (!TankLoader::instance()->extractTextureFiles(&failure, &cancelled) && !cancelled) {
         warn(failure.isEmpty() ? tr("Failed to extract textures")
                                : tr("Failed to extract textures") + QLatin1Char('\n') + failure);
         logLine(QStringLiteral("Failed to extract textures: ") + name, Warning);
@@ -316,10 +318,11 @@ void TankListView::exportTankMesh()
         warn(tr("Failed to create directory"));
         return;
     }
-    if (!loader->exportAll()) {
+    QString failure;
+    if (!loader->exportAll(&failure)) {
         const QString text = tr("Failed to export tank: ") + name;
         logLine(text, Warning);
-        warn(text);
+        warn(failure.isEmpty() ? text : text + QLatin1Char('\n') + failure);
         return;
     }
     inform(tr("Export tank completed."));

@@ -148,6 +148,55 @@ private slots:
         QVERIFY(makeFolderInside(mod, mod));
     }
 
+    // The user's text names the folder that could not be made and the system's reason.
+    void makeFolderSaysWhy_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("read-only mod folder") << "read-only"
+                                              << "Permission denied";
+        QTest::newRow("a file where a folder goes") << "file"
+                                                    << "Not a directory";
+        QTest::newRow("a file in the way above") << "file above"
+                                                 << "Not a directory";
+        QTest::newRow("no inode left") << "inodes"
+                                       << "No space left on device";
+    }
+    void makeFolderSaysWhy()
+    {
+        QFETCH(QString, obstacle);
+        QFETCH(QString, reason);
+        const QString mod = mRoot.path() + QStringLiteral("/why");
+        QDir(mod).removeRecursively();
+        QVERIFY(QDir().mkpath(mod));
+        // The root folder and one more take every inode.
+        FullDisk disk(mod, 64, obstacle == QLatin1String("inodes") ? 2 : 0);
+        HULLSCOPE_REQUIRE_FULL_DISK(disk);
+        const QString file = mod + QStringLiteral("/a");
+        QString folder = file + QStringLiteral("/b");
+        if (obstacle.startsWith(QLatin1String("file"))) {
+            QVERIFY(saveFileBytes(file, "in the way"));
+            if (obstacle == QLatin1String("file")) {
+                folder = file;
+            }
+        } else if (obstacle == QLatin1String("inodes")) {
+            QVERIFY(saveFileBytes(mod + QStringLiteral("/last"), "the last inode"));
+        }
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        if (obstacle == QLatin1String("read-only")) {
+            readOnly = std::make_unique<ReadOnlyFolder>(mod);
+            HULLSCOPE_REQUIRE_READ_ONLY(*readOnly);
+        }
+        QString error;
+        const bool made = makeFolderInside(mod, folder, &error);
+        readOnly.reset();
+        QVERIFY(!made);
+        const QString text = QStringLiteral("Failed to create directory: ")
+                             + QDir::toNativeSeparators(folder) + QStringLiteral(": ") + reason;
+        QCOMPARE(error, text);
+        QVERIFY(Log::instance()->text(Warning).contains(text));
+    }
+
     void saveReplacesTheFile()
     {
         const QString path = mRoot.path() + QStringLiteral("/ok.txt");
@@ -205,15 +254,16 @@ private slots:
         QTest::addColumn<int>("newSize");
         QTest::addColumn<bool>("saved");
         QTest::addColumn<QString>("text"); // the user's text, with <file> for the file
-        const QString refused = QStringLiteral("Failed to open file for writing: <file>");
+        const QString refused = QStringLiteral("Failed to open file for writing: <file>: ");
         const QString noSpace =
             QStringLiteral("Failed to write file: <file>: No space left on device");
-        QTest::newRow("read-only, aside")
-            << false << false << false << 10 << 20 << false << refused;
+        QTest::newRow("read-only, aside") << false << false << false << 10 << 20 << false
+                                          << refused + QStringLiteral("Permission denied");
         QTest::newRow("read-only, in place") << true << false << false << 10 << 9000 << true << "";
         QTest::newRow("read-only, in place, shorter")
             << true << false << false << 9000 << 10 << true << "";
-        QTest::newRow("no inode, aside") << false << true << false << 10 << 20 << false << refused;
+        QTest::newRow("no inode, aside") << false << true << false << 10 << 20 << false
+                                         << refused + QStringLiteral("No space left on device");
         QTest::newRow("no inode, in place") << true << true << false << 10 << 20 << true << "";
         // The old file holds one page of the full disk.
         QTest::newRow("full, in place, the old page")

@@ -139,7 +139,10 @@ private slots:
             }
         }
         const QString path = mTemp.filePath(QStringLiteral("Wäll.dds"));
-        QVERIFY(saveDdsFile(path, bgra.data(), width, height, true));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(saveDdsFile(file, bgra.data(), width, height, true));
+        file.close();
         const QString info = run(QStringLiteral("nvddsinfo"), {path});
         QVERIFY2(info.contains(QStringLiteral("FourCC: 'DXT1'")), qPrintable(info));
         QVERIFY2(info.contains(QStringLiteral("Width: 64")), qPrintable(info));
@@ -153,7 +156,10 @@ private slots:
         QCOMPARE(QColor(decoded.pixel(60, 28)), QColor(0, 0, 255));
 
         const QString single = mTemp.filePath(QStringLiteral("single.dds"));
-        QVERIFY(saveDdsFile(single, bgra.data(), width, height, false));
+        QFile singleFile(single);
+        QVERIFY(singleFile.open(QIODevice::WriteOnly));
+        QVERIFY(saveDdsFile(singleFile, bgra.data(), width, height, false));
+        singleFile.close();
         QCOMPARE(QFileInfo(single).size(), 128 + dxt1Bytes(width, height, 1));
     }
 
@@ -167,15 +173,20 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
         file.close();
         const quint32 pixel[16] = {};
-        QVERIFY(!saveDdsFile(path, pixel, 0, 0, true));
-        QVERIFY(!saveDdsFile(path, pixel, 4, 0, true));
-        QVERIFY(!saveDdsFile(path, nullptr, 4, 4, true));
+        QFile target(path);
+        QVERIFY(target.open(QIODevice::Append));
+        QVERIFY(!saveDdsFile(target, pixel, 0, 0, true));
+        QVERIFY(!saveDdsFile(target, pixel, 4, 0, true));
+        QVERIFY(!saveDdsFile(target, nullptr, 4, 4, true));
+        target.close();
         QCOMPARE(readAll(path), old);
         FailingDevice failing;
         QVERIFY(!saveDdsFile(failing, pixel, 4, 4, true));
         const QString folder = dir + QStringLiteral("/folder.dds");
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(!saveDdsFile(folder, pixel, 4, 4, true));
+        QFile folderFile(folder);
+        QVERIFY(!folderFile.open(QIODevice::WriteOnly));
+        QVERIFY(!saveDdsFile(folderFile, pixel, 4, 4, true));
         QVERIFY(QFileInfo(folder).isDir());
         QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden),
                  QStringList {QStringLiteral("old.dds")});

@@ -495,8 +495,9 @@ private slots:
         list = QStringList({own.at(1), own.at(2)});
         masks = QStringList({masks.first(), masks.first()});
         bake(QMessageBox::Ok);
+        // Nothing is left saying that a file is being saved.
         QCOMPARE(mWindow.status,
-                 QStringList({QStringLiteral("Saving baked camo file: ") + blocked}));
+                 QStringList({QStringLiteral("Saving baked camo file: ") + blocked, QString()}));
         QVERIFY(!QFileInfo::exists(outputOf(own.at(2))));
         QCOMPARE(mBoxes.size(), 2); // the question, as something is in the way
         QCOMPARE(mBoxes.last().icon, QMessageBox::Warning);

@@ -108,7 +108,7 @@ public:
     {
     }
     void clear() override { }
-    bool exportObj() override { return true; }
+    bool exportObj(QString *) override { return true; }
     bool reload() override { return true; }
     void draw(bool hidden, bool mainPass, Material *material, ShaderProgram *program) override
     {

@@ -348,7 +348,8 @@ private slots:
         QVERIFY(QDir().mkpath(mod + QLatin1Char('/') + hullPath));
         MessageBoxRequest box = saveThroughButton(1);
         QCOMPARE(box.text, QStringLiteral("Failed to open file for writing: ") + mod
-                               + QLatin1Char('/') + hullPath);
+                               + QLatin1Char('/') + hullPath
+                               + QStringLiteral(": Filename refers to a directory"));
         QCOMPARE(box.icon, QMessageBox::Warning);
         QVERIFY(Log::instance()->text(Warning).contains(box.text));
         QVERIFY(QFileInfo(mod + QLatin1Char('/') + hullPath).isDir());
@@ -517,13 +518,15 @@ private slots:
         const int errorsBefore = errors().size();
         QTest::mouseClick(dialog->ui.okButton, Qt::LeftButton);
         QCOMPARE(f.boxes.size(), 1);
-        QCOMPARE(f.boxes.at(0).text, QStringLiteral("Screenshot save operation failed."));
+        QCOMPARE(f.boxes.at(0).text, QStringLiteral("Screenshot save operation failed.\n")
+                                         + mChosenFile + QStringLiteral(": Not a directory"));
         QCOMPARE(f.boxes.at(0).icon, QMessageBox::Warning);
         f.boxes.clear();
         const QString logged = errors().mid(errorsBefore);
         QVERIFY2(logged.contains(QStringLiteral("QImageWriter failure on image: ") + mChosenFile),
                  qPrintable(logged));
-        QVERIFY(logged.contains(QStringLiteral("Failure String: ")));
+        QVERIFY2(logged.contains(QStringLiteral("Failure String: Not a directory")),
+                 qPrintable(logged));
         QVERIFY(!dialog->isVisible());
     }
 

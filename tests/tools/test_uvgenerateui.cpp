@@ -7,6 +7,7 @@
 #include "tank/tanktestsupport.h"
 
 #include "support/fulldisk.h"
+#include "support/readonlyfolder.h"
 
 #include <QDomDocument>
 #include <QImageReader>
@@ -316,9 +317,37 @@ private slots:
         dialog->ui.saveAllButton->click();
         QCOMPARE(mChoosers.size(), 1);
         QCOMPARE(boxTexts(),
-                 QStringList({QStringLiteral(
-                     "Failed to generate UV map for texuture.: vehicles/test/Wide_AM.png")}));
+                 QStringList({QStringLiteral("Failed to generate UV map for texuture.\n") + mOut
+                              + QStringLiteral("/no/such/folder/wide.png: No such file "
+                                               "or directory")}));
         QVERIFY(!QFile::exists(mOut + QStringLiteral("/never.png")));
+    }
+
+    // Maps saved before a failure do not make the whole save complete.
+    void saveAllFailingOnALaterTabIsNotComplete_data()
+    {
+        QTest::addColumn<int>("failing");
+        QTest::newRow("second tab") << 1;
+        QTest::newRow("last tab") << 2;
+    }
+    void saveAllFailingOnALaterTabIsNotComplete()
+    {
+        QFETCH(int, failing);
+        const auto dialog = generated();
+        const QString blocked = mOut + QStringLiteral("/no/such/folder/later.png");
+        for (int i = 0; i < 3; ++i) {
+            const QString file = mOut + QStringLiteral("/later%1.png").arg(i);
+            QFile::remove(file);
+            mAnswers.append(i == failing ? blocked : file);
+        }
+        dialog->ui.saveAllButton->click();
+        QCOMPARE(mChoosers.size(), failing + 1);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(QFile::exists(mOut + QStringLiteral("/later%1.png").arg(i)), i < failing);
+        }
+        QCOMPARE(boxTexts(),
+                 QStringList({QStringLiteral("Failed to generate UV map for texuture.\n") + blocked
+                              + QStringLiteral(": No such file or directory")}));
     }
 
     void unreadableTextureFailsInEveryFormat_data()
@@ -340,11 +369,11 @@ private slots:
         const QString file = mOut + QStringLiteral("/broken%1").arg(format);
         mAnswers = {file};
         dialog.saveActive();
-        const QString suggested = UvGenerateUI::suggestedFile(BROKEN, format);
-        QVERIFY(suggested.startsWith(QStringLiteral("vehicles/test/Broken_AM.")));
-        QCOMPARE(
-            boxTexts(),
-            QStringList({QStringLiteral("Failed to generate UV map for texuture.: ") + suggested}));
+        QVERIFY(UvGenerateUI::suggestedFile(BROKEN, format)
+                    .startsWith(QStringLiteral("vehicles/test/Broken_AM.")));
+        QCOMPARE(boxTexts(),
+                 QStringList({QStringLiteral("Failed to generate UV map for texuture.\n") + file
+                              + QStringLiteral(": Cannot read the size of ") + BROKEN}));
         QVERIFY(!QFileInfo(file).size());
     }
 
@@ -355,36 +384,52 @@ private slots:
         mAnswers = {mOut + QStringLiteral("/no/such/folder/wide.svg")};
         dialog->ui.saveActiveButton->click();
         QCOMPARE(boxTexts(),
-                 QStringList({QStringLiteral(
-                     "Failed to generate UV map for texuture.: vehicles/test/Wide_AM.svg")}));
+                 QStringList({QStringLiteral("Failed to generate UV map for texuture.\n") + mOut
+                              + QStringLiteral("/no/such/folder/wide.svg: No such "
+                                               "file or directory")}));
     }
 
-    // A full disk must say so and leave the map the user chose to replace whole.
+    // A full disk or a read-only folder must say so, naming the file the user chose,
+    // and leave the map it was to replace whole.
     void fullDiskKeepsTheOldMap_data()
     {
         QTest::addColumn<int>("format");
-        QTest::newRow("png") << 0;
-        QTest::newRow("tiff") << 1;
-        QTest::newRow("svg") << 2;
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("reason");
+        for (const bool readOnly : {false, true}) {
+            const char *reason = readOnly ? "Permission denied" : "No space left on device";
+            QTest::addRow("png, %s", reason) << 0 << readOnly << reason;
+            QTest::addRow("tiff, %s", reason) << 1 << readOnly << reason;
+            QTest::addRow("svg, %s", reason) << 2 << readOnly << reason;
+        }
     }
     void fullDiskKeepsTheOldMap()
     {
         QFETCH(int, format);
+        QFETCH(bool, readOnly);
+        QFETCH(QString, reason);
         const QString folder = mOut + QStringLiteral("/full");
         FullDisk disk(folder, 256);
         HULLSCOPE_REQUIRE_FULL_DISK(disk);
         const QString file = folder + QStringLiteral("/uv.map");
         QVERIFY(writeFile(file, "old map"));
-        disk.fill();
+        std::unique_ptr<ReadOnlyFolder> refusing;
+        if (readOnly) {
+            refusing = std::make_unique<ReadOnlyFolder>(folder);
+            HULLSCOPE_REQUIRE_READ_ONLY(*refusing);
+        } else {
+            disk.fill();
+        }
         const auto dialog = generated();
         dialog->ui.formatMultCombo->setCurrentIndex(format);
         dialog->ui.resMultCombo->setCurrentIndex(3);
         dialog->ui.tabWidget->setCurrentIndex(0);
         mAnswers = {file};
         dialog->ui.saveActiveButton->click();
+        refusing.reset();
         QCOMPARE(boxTexts(),
-                 QStringList({QStringLiteral("Failed to generate UV map for texuture.: ")
-                              + UvGenerateUI::suggestedFile(WIDE, format)}));
+                 QStringList({QStringLiteral("Failed to generate UV map for texuture.\n") + file
+                              + QStringLiteral(": ") + reason}));
         QFile old(file);
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("old map"));

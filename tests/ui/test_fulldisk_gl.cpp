@@ -135,7 +135,14 @@ private slots:
         disk.fill();
         f.boxes.clear();
         f.ui().mTankListView->exportTankMesh();
-        QCOMPARE(f.boxTexts(), QStringList {QStringLiteral("Failed to export tank: Warden")});
+        // The first part's first file fails; the others are tried and fail alike.
+        QCOMPARE(f.boxTexts(),
+                 QStringList {
+                     QStringLiteral("Failed to export tank: Warden\nFailed to write file: ")
+                     + QDir::toNativeSeparators(
+                         modPath()
+                         + QStringLiteral("/vehicles/velmora/V04_Warden/normal/lod0/Chassis_0.obj"))
+                     + QStringLiteral(": No space left on device")});
         verifyMarkers(modPath(), names);
     }
 
@@ -187,6 +194,8 @@ private slots:
         QVERIFY(!messages.contains(QStringLiteral("Saving baked camo file: Done")));
         QVERIFY(!messages.contains(QStringLiteral("Saving baked camo file: ")
                                    + QDir::toNativeSeparators(modPath() + '/' + diffuses.at(1))));
+        // The bar does not go on saying that a file is being saved.
+        QCOMPARE(f.window->statusBar()->currentMessage(), QString());
         verifyMarkers(modPath(), diffuses);
         f.ui().radioButton_13->click();
     }
@@ -231,17 +240,23 @@ private slots:
             dialog.accept();
         }
         setFileChooserHandler({});
-        QCOMPARE(f.boxTexts(), QStringList {QStringLiteral("Screenshot save operation failed.")});
+        QCOMPARE(f.boxTexts(), QStringList {QStringLiteral("Screenshot save operation failed.\n")
+                                            + file + QStringLiteral(": No space left on device")});
         verifyMarkers(shots, {QStringLiteral("shot.png")});
 
         // The quick screenshot's folder is just as full.
         Settings *s = Settings::instance();
         const QString oldPath = s->screenshotPath;
+        const bool oldTimeStamp = s->screenshotTimeStamp;
         s->screenshotPath = shots;
+        s->screenshotTimeStamp = false;
         f.boxes.clear();
         f.window->takeScreenshotFile();
         s->screenshotPath = oldPath;
-        QCOMPARE(f.boxTexts(), QStringList {QStringLiteral("Failed to save screenshot.")});
+        s->screenshotTimeStamp = oldTimeStamp;
+        QCOMPARE(f.boxTexts(),
+                 QStringList {QStringLiteral("Failed to save screenshot.\n") + shots
+                              + QStringLiteral("/Warden.png: No space left on device")});
         QCOMPARE(QDir(shots).entryList(QDir::Files), QStringList {QStringLiteral("shot.png")});
     }
 

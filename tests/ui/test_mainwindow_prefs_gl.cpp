@@ -678,7 +678,9 @@ private slots:
         const int failedBefore = f.logCount(failed, Warning);
         const int savingBefore = f.logCount(saving, Info);
         f.window->takeScreenshotFile();
-        QCOMPARE(boxTexts(), QStringList({failed}));
+        QCOMPARE(boxTexts(), QStringList({failed + QLatin1Char('\n') + s->screenshotPath
+                                          + QStringLiteral("/Sprite.png: No such file or "
+                                                           "directory")}));
         QCOMPARE(f.logCount(failed, Warning), failedBefore + 1);
         f.window->toggleFullscreen(true);
         f.window->takeScreenshotFile();

@@ -5,10 +5,15 @@
 // camouflage texture out of the packages. Boxes are answered through the dialog seam.
 #include "windowtestsupport.h"
 
+#include "tank/tankinfo.h"
+
 #include "gamedata/database.h"
+
+#include "support/readonlyfolder.h"
 
 #include <QMenu>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QSignalSpy>
 #include <QStatusBar>
 
@@ -363,10 +368,92 @@ private slots:
         QVERIFY(QFile::remove(folder + QLatin1Char('/') + objs.first()));
         QVERIFY(QDir().mkpath(folder + QLatin1Char('/') + objs.first()));
         f.ui().mTankListView->exportTankMesh();
-        QCOMPARE(f.boxTexts(), QStringList {QStringLiteral("Failed to export tank: Warden")});
+        QCOMPARE(f.boxTexts(),
+                 QStringList {QStringLiteral("Failed to export tank: Warden\nFailed to open file "
+                                             "for writing: ")
+                              + QDir::toNativeSeparators(folder + QLatin1Char('/') + objs.first())
+                              + QStringLiteral(": Filename refers to a directory")});
         QCOMPARE(f.boxes.at(0).icon, QMessageBox::Warning);
         QVERIFY(WindowFixture::logCount(QStringLiteral("Failed to export tank: Warden"), Warning)
                 >= 1);
+        f.boxes.clear();
+    }
+
+    // A folder that refuses what is written into it: the box names the folder or the
+    // file and the system's reason. "folder" is made and made read-only first.
+    void refusedWritesSayWhy_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("expected"); // <mod> stands for the mod folder
+        // The first file of the list, of the destroyed form.
+        const QString texture = QStringLiteral("vehicles/velmora/V04_Warden/Hull_CM.dds");
+        QTest::newRow("extraction, a folder")
+            << "extract" << QString()
+            << "Failed to extract textures\nFailed to create directory: <mod>/vehicles/"
+               "velmora/V04_Warden: Permission denied";
+        QTest::newRow("extraction, a file")
+            << "extract"
+            << "vehicles/velmora/V04_Warden"
+            << "Failed to extract textures\nFailed to open file for writing: <mod>/" + texture
+                   + ": Permission denied";
+        QTest::newRow("camouflage copy")
+            << "copy"
+            << "vehicles/camouflage"
+            << "Failed to open file for writing: <mod>/vehicles/camouflage/"
+               "velmora_summer_1.dds: Permission denied";
+    }
+    void refusedWritesSayWhy()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, folder);
+        QFETCH(QString, expected);
+        QVERIFY(f.select(QStringLiteral("Warden")));
+        const QString refusing = folder.isEmpty() ? modPath() : modPath() + '/' + folder;
+        QVERIFY(QDir().mkpath(refusing));
+        {
+            ReadOnlyFolder readOnly(refusing);
+            HULLSCOPE_REQUIRE_READ_ONLY(readOnly);
+            if (operation == QLatin1String("extract")) {
+                f.ui().mTankListView->extractTextures();
+            } else {
+                QVERIFY(!MainWindow::exportGameFile(
+                    f.window.get(), QStringLiteral("vehicles/camouflage/velmora_summer_1.dds")));
+            }
+        }
+        QCOMPARE(f.boxTexts(), QStringList {expected.replace(QStringLiteral("<mod>"),
+                                                             QDir::toNativeSeparators(modPath()))});
+        QCOMPARE(f.boxes.at(0).icon, QMessageBox::Warning);
+        f.boxes.clear();
+    }
+
+    // The user's own Cancel in the progress dialog is no failure: no box says so.
+    void cancelledExtractionShowsNothing()
+    {
+        QVERIFY(f.select(QStringLiteral("Warden")));
+        Settings::instance()->overwriteTextures = false;
+        f.ui().mTankListView->extractTextures();
+        QCOMPARE(f.boxTexts(), QStringList {QStringLiteral("Extraction completed.")});
+        f.boxes.clear();
+        // Cancelled while the first overwrite question is open.
+        f.onBox = [](const MessageBoxRequest &) {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *progress = qobject_cast<QProgressDialog *>(widget)) {
+                    progress->cancel();
+                }
+            }
+        };
+        f.answers = {QMessageBox::Cancel};
+        const QString failed = QStringLiteral("Failed to extract textures");
+        const int failedBefore = WindowFixture::logCount(failed, Warning);
+        f.ui().mTankListView->extractTextures();
+        f.onBox = nullptr;
+        QCOMPARE(f.boxes.size(), 1);
+        QVERIFY2(f.boxes.at(0).text.endsWith(
+                     QStringLiteral(" already exists.\nAre you sure you want to overwrite this "
+                                    "file?")),
+                 qPrintable(f.boxes.at(0).text));
+        QCOMPARE(WindowFixture::logCount(failed, Warning), failedBefore);
         f.boxes.clear();
     }
 
