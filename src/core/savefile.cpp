@@ -293,7 +293,9 @@ bool makeFolderInside(const QString &root, const QString &folder, QString *error
         logLine(QStringLiteral("Failed to create directory: ") + fileAndReason(name, reason),
                 Warning);
         if (error) {
-            *error = QCoreApplication::translate("SaveFile", "Failed to create directory")
+            const MessageStrings *strings = MessageStrings::instance();
+            *error = (strings ? strings->createDirectoryFailed
+                              : QObject::tr("Failed to create directory"))
                      + QStringLiteral(": ") + fileAndReason(name, reason);
         }
         return false;

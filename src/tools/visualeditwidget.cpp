@@ -135,12 +135,9 @@ void VisualEditWidget::saveVisual()
     FileManager *files = FileManager::instance();
     const QString folder =
         files ? files->absoluteDirOf(cleanTarget) : QFileInfo(cleanTarget).absolutePath();
-    if (!QDir(folder).exists() && !makeFolderInside(settings->modPath, folder)) {
-        const MessageStrings *strings = MessageStrings::instance();
-        const QString failed =
-            strings ? strings->createDirectoryFailed : tr("Failed to create directory");
-        showWarning(this, APP_NAME, failed + QStringLiteral(": ") + folder, QMessageBox::Ok,
-                    QMessageBox::NoButton);
+    if (QString error;
+        !QDir(folder).exists() && !makeFolderInside(settings->modPath, folder, &error)) {
+        showWarning(this, APP_NAME, error, QMessageBox::Ok, QMessageBox::NoButton);
         return;
     }
 

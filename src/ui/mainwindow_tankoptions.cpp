@@ -365,9 +365,9 @@ bool MainWindow::exportGameFile(QWidget *parent, const QString &texture)
         if (answer != QMessageBox::Ok) {
             return false;
         }
-    } else if (!makeFolderInside(settings->modPath, QFileInfo(target).path())) {
-        showWarning(parent, APP_NAME, tr("Failed to create directory"), QMessageBox::Ok,
-                    QMessageBox::NoButton);
+    } else if (QString error;
+               !makeFolderInside(settings->modPath, QFileInfo(target).path(), &error)) {
+        showWarning(parent, APP_NAME, error, QMessageBox::Ok, QMessageBox::NoButton);
         return false;
     }
     // Written aside and renamed over the target, so that a full disk leaves no cut file.

@@ -217,8 +217,9 @@ void TankListView::createDirectory()
         inform(tr("Directory already exists."));
         return;
     }
-    if (!makeFolderInside(modPath(), folder)) {
-        warn(tr("Failed to create directory"));
+    QString error;
+    if (!makeFolderInside(modPath(), folder, &error)) {
+        warn(error);
         return;
     }
     logLine(QStringLiteral("Created directory: ") + folder, Info);
@@ -314,8 +315,9 @@ void TankListView::exportTankMesh()
     }
     const QString folder =
         QDir::toNativeSeparators(tank + QDir::separator() + modelSubfolder(loader->tankModel));
-    if (!QFileInfo::exists(folder) && !makeFolderInside(modPath(), folder)) {
-        warn(tr("Failed to create directory"));
+    QString error;
+    if (!QFileInfo::exists(folder) && !makeFolderInside(modPath(), folder, &error)) {
+        warn(error);
         return;
     }
     QString failure;

@@ -360,9 +360,9 @@ private slots:
         QVERIFY(writeFile(settings->modPath + QLatin1Char('/') + gunPath.section('/', 0, 0), "x"));
         box = saveThroughButton(3);
         const QString folder = QFileInfo(settings->modPath + QLatin1Char('/') + gunPath).path();
-        QCOMPARE(box.text, QStringLiteral("Failed to create directory: ") + folder);
-        QVERIFY(Log::instance()->text(Warning).contains(
-            QStringLiteral("Failed to create directory: ") + folder));
+        QCOMPARE(box.text, QStringLiteral("Failed to create directory: ") + folder
+                               + QStringLiteral(": Not a directory"));
+        QVERIFY(Log::instance()->text(Warning).contains(box.text));
 
         // A mod folder that is gone is reported as one never chosen; nothing is made.
         settings->modPath = temp(QStringLiteral("gone/mod"));

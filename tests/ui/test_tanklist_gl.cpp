@@ -297,7 +297,10 @@ private slots:
         QVERIFY(writeFile(modPath() + QStringLiteral("/vehicles"), "in the way"));
         const int created = WindowFixture::logCount(QStringLiteral("Created directory: "));
         f.ui().mTankListView->openDirectory();
-        QCOMPARE(f.boxTexts().mid(1), QStringList {QStringLiteral("Failed to create directory")});
+        QCOMPARE(f.boxTexts().mid(1),
+                 QStringList {QStringLiteral("Failed to create directory: ")
+                              + QDir::toNativeSeparators(tankFolder(QStringLiteral("Warden")))
+                              + QStringLiteral(": Not a directory")});
         QCOMPARE(WindowFixture::logCount(QStringLiteral("Failed to create directory: "), Warning),
                  1);
         QCOMPARE(WindowFixture::logCount(QStringLiteral("Created directory: ")), created);
@@ -397,6 +400,16 @@ private slots:
             << "vehicles/velmora/V04_Warden"
             << "Failed to extract textures\nFailed to open file for writing: <mod>/" + texture
                    + ": Permission denied";
+        QTest::newRow("created folder")
+            << "create" << QString()
+            << "Failed to create directory: <mod>/vehicles/velmora/V04_Warden: Permission denied";
+        QTest::newRow("export, a folder")
+            << "export" << QString()
+            << "Failed to create directory: <mod>/vehicles/velmora/V04_Warden/normal/lod0: "
+               "Permission denied";
+        QTest::newRow("camouflage copy, a folder")
+            << "copy" << QString()
+            << "Failed to create directory: <mod>/vehicles/camouflage: Permission denied";
         QTest::newRow("camouflage copy")
             << "copy"
             << "vehicles/camouflage"
@@ -416,6 +429,10 @@ private slots:
             HULLSCOPE_REQUIRE_READ_ONLY(readOnly);
             if (operation == QLatin1String("extract")) {
                 f.ui().mTankListView->extractTextures();
+            } else if (operation == QLatin1String("create")) {
+                f.ui().mTankListView->createDirectory();
+            } else if (operation == QLatin1String("export")) {
+                f.ui().mTankListView->exportTankMesh();
             } else {
                 QVERIFY(!MainWindow::exportGameFile(
                     f.window.get(), QStringLiteral("vehicles/camouflage/velmora_summer_1.dds")));
@@ -554,7 +571,10 @@ private slots:
         QVERIFY(writeFile(modPath() + QStringLiteral("/vehicles"), "in the way"));
         f.boxes.clear();
         QVERIFY(!MainWindow::exportGameFile(f.window.get(), member));
-        QCOMPARE(f.boxTexts(), QStringList {QStringLiteral("Failed to create directory")});
+        QCOMPARE(f.boxTexts(),
+                 QStringList {QStringLiteral("Failed to create directory: ")
+                              + QDir::toNativeSeparators(modPath())
+                              + QStringLiteral("/vehicles/camouflage: Not a directory")});
         f.boxes.clear();
     }
 
