@@ -15,12 +15,23 @@ struct UpdateReply
     int latest = 0; // newest build; 0 when absent, not a number or the XML is bad
     QString latestText;
     QString url;
-    QString notes;
+    QString notes; // rebuilt by rebuildNotes when richNotes, else as the reply has them
+    bool richNotes = false;
 };
 
 // The reply's bytes as UTF-8 XML; a document that does not parse gives the defaults,
-// and so does one too large or too deeply nested to show (a Warning line says why).
+// and so does one too large or too deeply nested to show, or whose notes hold a run
+// too long to break across lines (a Warning line says why).
 [[nodiscard]] UpdateReply parseUpdateReply(const QByteArray &bytes);
+
+// Rich notes rebuilt from a few formatting elements (b i u em strong br p ul ol li
+// h1-h4), without attributes and nested at most 8 deep; a list of more than 256 items
+// goes on as a new one. Their text is kept, with character references decoded and
+// escaped again; every other element and the content of style, script, head and title
+// are dropped. The result is well nested, names no resource, and costs time linear in
+// its length to import and lay out. The raw notes are read by a scanner of this
+// function's own, never by Qt's HTML engine.
+[[nodiscard]] QString rebuildNotes(const QString &html);
 
 // Announces a newer version from an update server's reply. Nothing sends the request
 // yet: the handler is ready for one and never reached as the program stands.

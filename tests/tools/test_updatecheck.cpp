@@ -4,10 +4,15 @@
 
 #include "core/dialogs.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -83,6 +88,29 @@ class TestUpdateCheck : public QObject
         return guard.isNull();
     }
 
+    // Shows a reply of a newer build in the dialog, lays all its notes out, and answers
+    // what the notes box shows.
+    QString showNotes(const QByteArray &body)
+    {
+        QWidget window;
+        UpdateCheck dialog(&window);
+        QString shown;
+        QTimer::singleShot(0, &dialog, [&]() {
+            layOut(dialog);
+            shown = dialog.ui.notesText->toPlainText();
+            dialog.reject();
+        });
+        [&]() { QVERIFY(handle(dialog, new FakeReply(body, 200))); }();
+        return shown;
+    }
+
+    // A layout that never ends fails the test through CTest's timeout.
+    static void layOut(UpdateCheck &dialog)
+    {
+        dialog.ui.notesText->document()->documentLayout()->documentSize();
+        dialog.grab();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -137,24 +165,6 @@ private slots:
         QTest::newRow("nested elements")
             << notesReply(QByteArray("<a>").repeated(33) + QByteArray("</a>").repeated(33)) << 200
             << 0 << problem;
-        QTest::newRow("nested tables in notes")
-            << notesReply(QByteArray("&lt;table&gt;&lt;tr&gt;&lt;td&gt;").repeated(9)) << 200 << 0
-            << problem;
-        // Qt's import of so many tags takes long; nested, they would lay out at once.
-        QTest::newRow("nested tags in notes")
-            << notesReply(QByteArray("&lt;DIV class='a'&gt;").repeated(2049)) << 200 << 0
-            << problem;
-        QTest::newRow("tags at the limit")
-            << notesReply(QByteArray("&lt;DIV class='a'&gt;").repeated(2048), "1700") << 200 << 0
-            << latest;
-        // Two top-level characters and 2,045 in eight tables weigh 766 + 2 + 2,045 * 256,
-        // exactly the limit; one more character is over it.
-        const QByteArray tables = QByteArray("&lt;table&gt;&lt;tr&gt;&lt;td&gt;").repeated(8);
-        const QByteArray words = QByteArray("x ").repeated(1022) + "x";
-        QTest::newRow("layout work at the limit")
-            << notesReply("yy" + tables + words, "1700") << 200 << 0 << latest;
-        QTest::newRow("layout work over the limit")
-            << notesReply("yyy" + tables + words, "1700") << 200 << 0 << problem;
         // The longest word, in plain notes and in rich ones.
         QTest::newRow("word at the limit")
             << notesReply("a " + QByteArray(1024, 'W') + " b", "1700") << 200 << 0 << latest;
@@ -163,6 +173,12 @@ private slots:
         QTest::newRow("word over the limit in rich notes")
             << notesReply("&lt;b&gt;a&lt;/b&gt; " + QByteArray(1025, 'W'), "1700") << 200 << 0
             << problem;
+        // A no-break space does not end a word.
+        const QByteArray joined = "&lt;b&gt;a&lt;/b&gt; " + QByteArray("W&amp;nbsp;").repeated(511);
+        QTest::newRow("no-break word at the limit")
+            << notesReply(joined + "WW", "1700") << 200 << 0 << latest;
+        QTest::newRow("no-break word over the limit")
+            << notesReply(joined + "WWW", "1700") << 200 << 0 << problem;
         // Entities declared in a document type can make a reply of a few bytes huge.
         const QByteArray same = replyXml("1700");
         QTest::newRow("document type") << "<!DOCTYPE Update>" + same << 200 << 0 << problem;
@@ -172,7 +188,7 @@ private slots:
             << "<?xml version=\"1.0\"?><!-- <!DOCTYPE Update> -->" + same << 200 << 0 << latest;
         QTest::newRow("document type named in the notes")
             << notesReply("<![CDATA[<!DOCTYPE html><b>new</b>]]>", "1700") << 200 << 0 << latest;
-        // Up to the limits, and past them with tags that nest nothing: read.
+        // Deep tables and many tags: the rebuilt notes keep none of the tables.
         QTest::newRow("nesting at the limits")
             << notesReply(QByteArray("&lt;table&gt;&lt;tr&gt;&lt;td&gt;").repeated(8)
                               + QByteArray("&lt;b&gt;").repeated(24)
@@ -224,6 +240,133 @@ private slots:
         }
     }
 
+    void notesAreRebuilt_data()
+    {
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<QString>("rebuilt");
+        QTest::newRow("kept, without attributes")
+            << "<B class=\"x\">New</B> <p style=\"margin-top:16000000px\">tanks</P><h2>Fixes</h2>"
+            << "<b>New</b> <p>tanks</p><h2>Fixes</h2>";
+        QTest::newRow("dropped, text kept")
+            << "<a href=\"/dev/zero\"><nobr>a b</nobr></a><img src=\"/dev/zero\"><b-x>c</b-x>"
+            << "a bc";
+        QTest::newRow("blocks dropped apart") << "<div>a</div><td>b"
+                                              << " a  b";
+        QTest::newRow("hidden content")
+            << "<head><link rel=stylesheet href=/dev/zero><b>h</b></head><style>p div{}</style>"
+               "<script>if (a<b) x()</script><title>t</title>shown<head><title>u</title><body>too"
+            << "showntoo";
+        QTest::newRow("unclosed style hides the rest") << "a<style>p{}<b>b</b>"
+                                                       << "a";
+        QTest::newRow("comments and declarations") << "a<!-- <b> -->b<!DOCTYPE html><?x y?>c<!-- d"
+                                                   << "abc";
+        QTest::newRow("references")
+            << "&lt;b&gt; &amp;amp; &#65;&#x42;&#X43; &nbsp;&copy;&hellip; &bogus; &amp &#; &#x;"
+               " &#0;&#x110000;&#xD800;&#1;&#999999999;"
+            << QStringLiteral("&lt;b&gt; &amp;amp; ABC \u00a0\u00a9\u2026 &amp;bogus; &amp;amp "
+                              "&amp;#; &amp;#x; \ufffd\ufffd\ufffd\ufffd\ufffd");
+        QTest::newRow("quotes and a bare '<'") << "a < b <3 \"q\" <\"table\"> < table>"
+                                               << "a &lt; b &lt;3 &quot;q&quot; "
+                                                  "&lt;&quot;table&quot;&gt; &lt; table&gt;";
+        QTest::newRow("'>' in a quoted value") << "<b title=\"a>b\" x='>'>x</b>"
+                                               << "<b>x</b>";
+        QTest::newRow("unclosed tag hides the rest") << "a<b title=\"x>y</b>z"
+                                                     << "a";
+        QTest::newRow("stray and misnested") << "</b>a<i>b<b>c</i>d</ul>"
+                                             << "a<i>b<b>c</b></i>d";
+        QTest::newRow("items and paragraphs close")
+            << "<ul><li>a<li>b<ol><li>c</ol><li>d</ul><p>e<p>f<ul><li>g<p>h<li>i"
+            << "<ul><li>a</li><li>b<ol><li>c</li></ol></li><li>d</li></ul><p>e</p><p>f</p>"
+               "<ul><li>g<p>h</p></li><li>i</li></ul>";
+        QTest::newRow("line breaks") << "a<br>b<BR/>c</br><br class=x>"
+                                     << "a<br />b<br />c<br />";
+        // Kept elements nest at most eight deep; the text of deeper ones stays.
+        for (const int depth : {7, 8, 9}) {
+            const int kept = qMin(depth, 8);
+            QTest::addRow("nested %d deep", depth)
+                << QStringLiteral("<i>").repeated(depth) + QStringLiteral("x")
+                << QStringLiteral("<i>").repeated(kept) + QStringLiteral("x")
+                       + QStringLiteral("</i>").repeated(kept);
+        }
+        // Lists go on as new ones past 256 items.
+        for (const int items : {255, 256, 257}) {
+            QString rebuilt = QStringLiteral("<ol>") + QStringLiteral("<li>x</li>").repeated(256);
+            if (items == 255) {
+                rebuilt.chop(10);
+            } else if (items == 257) {
+                rebuilt += QStringLiteral("</ol><ol><li>x</li>");
+            }
+            QTest::addRow("%d items", items)
+                << QStringLiteral("<ol>") + QStringLiteral("<li>x").repeated(items)
+                << rebuilt + QStringLiteral("</ol>");
+        }
+        // Tables and tags that once had bounds of their own go with their nesting.
+        QTest::newRow("nine nested tables")
+            << QStringLiteral("<table><tr><td>").repeated(9) + QStringLiteral("x")
+            << QString(27, QLatin1Char(' ')) + QStringLiteral("x");
+        QTest::newRow("2,049 tags") << QStringLiteral("<DIV class='a'>").repeated(2049) + "x"
+                                    << QString(2049, QLatin1Char(' ')) + QStringLiteral("x");
+    }
+
+    void notesAreRebuilt()
+    {
+        QFETCH(QString, notes);
+        QFETCH(QString, rebuilt);
+        QCOMPARE(rebuildNotes(notes), rebuilt);
+    }
+
+    void notesBoxShowsTheirText_data()
+    {
+        QTest::addColumn<QByteArray>("notes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QByteArray("Faster &amp; safer &lt;3") << "Faster & safer <3";
+        QTest::newRow("rich") << QByteArray(
+            "<![CDATA[<b>Faster</b> &amp; <i>safer</i> &lt;img src=/dev/zero&gt;]]>")
+                              << "Faster & safer <img src=/dev/zero>";
+        // Rebuilt without a tag, the notes are still shown as rich text.
+        QTest::newRow("rich, no tag kept")
+            << QByteArray("<![CDATA[<span>Faster &amp; safer</span>]]>") << "Faster & safer";
+        QTest::newRow("lists") << QByteArray("<![CDATA[<h1>New</h1><ul><li>one<li>two</ul>]]>")
+                               << "New\none\ntwo";
+    }
+
+    // The notes box is the dialog's own, as wide as the dialog; all of it is laid out.
+    void notesBoxShowsTheirText()
+    {
+        QFETCH(QByteArray, notes);
+        QFETCH(QString, shown);
+        QCOMPARE(showNotes(notesReply(notes)), shown);
+    }
+
+    void notesOpenNothingTheyName()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QImage(4, 4, QImage::Format_RGB32).save(folder.filePath("image.png"));
+        QFile sheet(folder.filePath("sheet.css"));
+        QVERIFY(sheet.open(QIODevice::WriteOnly));
+        sheet.write("b { color: red }");
+        sheet.close();
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(inotify_add_watch(watch, QFile::encodeName(folder.path()), IN_OPEN) >= 0);
+        const QByteArray css = QFile::encodeName(sheet.fileName());
+        const QByteArray png = QFile::encodeName(folder.filePath("image.png"));
+        const QByteArray notes = "<![CDATA[<head><link rel=\"stylesheet\" href=\"" + css
+                                 + "\"></head><style>@import url(" + css
+                                 + ");</style><b>New</b>"
+                                   "<img src=\""
+                                 + png + "\"><table background=\"" + png
+                                 + "\"><tr><td>tanks<p style=\"background-image:url(" + png
+                                 + ")\">fast</p>]]>";
+        const QString shown = showNotes(notesReply(notes));
+        char events[4096];
+        const bool opened = read(watch, events, sizeof events) > 0;
+        close(watch);
+        QVERIFY2(!opened, "the notes opened a file they name");
+        QCOMPARE(shown, QStringLiteral("New tanks\nfast"));
+    }
+
     void newerBuildShowsTheDialogFilled()
     {
         QWidget window;
@@ -267,17 +410,17 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("shown");
-        // Nine tables however the tags are written, a document type, words of thousands
-        // of characters, and too many bytes.
-        const QStringList refused = {
-            "b00_control_9_tables",       "b02_comment_close_crash", "b02_comment_close_hang",
-            "b03_attr_close_crash",       "b03_attr_close_hang",     "b04_space_before_name_crash",
-            "b04_space_before_name_hang", "b06_entity_long_word",    "b07_entity_tables",
-            "b08_quoted_name_crash",      "b09_scan_quadratic",      "b13_td_then_8_tables",
-            "r06_deep_nesting",           "r12_table_bomb"};
-        const QDir folder(QStringLiteral(HULLSCOPE_SOURCE_DIR "/tests/tools/data/update-replies"));
-        const QFileInfoList files = folder.entryInfoList({"*.xml"}, QDir::Files, QDir::Name);
-        QCOMPARE(files.size(), 23);
+        // A document type, words of thousands of characters, and too many bytes.
+        const QStringList refused = {"b06_entity_long_word",  "b07_entity_tables",
+                                     "b08_quoted_name_crash", "b09_scan_quadratic",
+                                     "r06_deep_nesting",      "r12_table_bomb"};
+        QFileInfoList files;
+        for (const char *name : {"update-replies", "update-replies-2"}) {
+            const QDir folder(QStringLiteral(HULLSCOPE_SOURCE_DIR "/tests/tools/data/")
+                              + QLatin1String(name));
+            files += folder.entryInfoList({"*.xml"}, QDir::Files, QDir::Name);
+        }
+        QCOMPARE(files.size(), 27);
         for (const QFileInfo &file : files) {
             QTest::newRow(qPrintable(file.baseName()))
                 << file.filePath() << !refused.contains(file.baseName());
@@ -295,7 +438,7 @@ private slots:
         bool wasShown = false;
         QTimer::singleShot(0, &dialog, [&]() {
             wasShown = dialog.isVisible();
-            dialog.grab(); // lays out what the dialog shows
+            layOut(dialog);
             dialog.reject();
         });
         QVERIFY(handle(dialog, new FakeReply(file.readAll(), 200)));
