@@ -103,12 +103,12 @@
         <translation>Gebackene Tarnungsdatei wird gespeichert: Fertig</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+8"/>
         <source>Failed to save camo bake file: </source>
         <translation>Gebackene Tarnungsdatei konnte nicht gespeichert werden: </translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <source>The remaining files were not baked.</source>
         <translation>Die übrigen Dateien wurden nicht gebacken.</translation>
     </message>
@@ -1152,7 +1152,7 @@ Bitte prüfen Sie, ob Ihr Brastel-Pfad stimmt.</translation>
         <translation>Die Anwendung muss neu gestartet werden, damit die Einstellungen wirksam werden.</translation>
     </message>
     <message>
-        <location filename="../src/ui/mainwindow_recent.cpp" line="+130"/>
+        <location filename="../src/ui/mainwindow_recent.cpp" line="+131"/>
         <source>Could not find tank: </source>
         <translation>Panzer nicht gefunden: </translation>
     </message>
@@ -1182,12 +1182,12 @@ Bitte prüfen Sie, ob Ihr Brastel-Pfad stimmt.</translation>
         <translation>Bild in die Zwischenablage kopiert.</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+25"/>
         <source>Image saved ok.</source>
         <translation>Bild erfolgreich gespeichert.</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+6"/>
         <source>Failed to save screenshot.</source>
         <translation>Der Screenshot konnte nicht gespeichert werden.</translation>
     </message>
@@ -1244,17 +1244,7 @@ Are you sure you want to overwrite this file?</source>
 Möchten Sie diese Datei wirklich überschreiben?</translation>
     </message>
     <message>
-        <location line="+7"/>
-        <source>Failed to create directory</source>
-        <translation>Ordner konnte nicht erstellt werden</translation>
-    </message>
-    <message>
-        <location line="+9"/>
-        <source>Failed to open file for writing: </source>
-        <translation>Datei konnte nicht zum Schreiben geöffnet werden: </translation>
-    </message>
-    <message>
-        <location line="+8"/>
+        <location line="+22"/>
         <source>Export completed.</source>
         <translation>Export abgeschlossen.</translation>
     </message>
@@ -1262,6 +1252,14 @@ Möchten Sie diese Datei wirklich überschreiben?</translation>
         <location filename="../src/ui/mainwindow_camo.cpp" line="+55"/>
         <source>You must select a mod folder in the application preferences.</source>
         <translation>Sie müssen in den Einstellungen einen Mod-Ordner auswählen.</translation>
+    </message>
+</context>
+<context>
+    <name>ObjExport</name>
+    <message>
+        <location filename="../src/render/objexport.cpp" line="+126"/>
+        <source>Refused to write outside the mod folder: </source>
+        <translation>Schreiben außerhalb des Mod-Ordners verweigert: </translation>
     </message>
 </context>
 <context>
@@ -1458,13 +1456,14 @@ Die Anwendung wird jetzt beendet.</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/core/savefile.cpp" line="+182"/>
-        <location filename="../src/ui/mainwindow_tankoptions.cpp" line="-341"/>
+        <location filename="../src/core/savefile.cpp" line="+283"/>
+        <location filename="../src/ui/mainwindow_tankoptions.cpp" line="-339"/>
         <source>You must select a mod folder in the application preferences.</source>
         <translation>Sie müssen in den Einstellungen einen Mod-Ordner auswählen.</translation>
     </message>
     <message>
         <location line="+1"/>
+        <location filename="../src/core/savefile.cpp" line="+15"/>
         <source>Failed to create directory</source>
         <translation>Ordner konnte nicht erstellt werden</translation>
     </message>
@@ -1510,7 +1509,7 @@ Please check that you have sufficient write access to: </source>
 Bitte prüfen Sie, ob Sie Schreibrechte haben für: </translation>
     </message>
     <message>
-        <location filename="../src/render/camobake.cpp" line="+213"/>
+        <location filename="../src/render/camobake.cpp" line="+202"/>
         <source>It lies outside the mod folder.</source>
         <translation>Sie liegt außerhalb des Mod-Ordners.</translation>
     </message>
@@ -1538,7 +1537,7 @@ Möchten Sie diese Datei wirklich überschreiben?</translation>
         <translation>Die Textur des Spiels fehlt oder hat eine unbrauchbare Größe.</translation>
     </message>
     <message>
-        <location line="+37"/>
+        <location line="+36"/>
         <source>The texture could not be compressed.</source>
         <translation>Die Textur konnte nicht komprimiert werden.</translation>
     </message>
@@ -1609,12 +1608,17 @@ Möchten Sie diese Datei wirklich überschreiben?</translation>
 <context>
     <name>SaveFile</name>
     <message>
-        <location filename="../src/core/savefile.cpp" line="-55"/>
+        <location filename="../src/core/savefile.cpp" line="-134"/>
+        <source>The old contents could not be put back: %1 may be damaged.</source>
+        <translation>Der alte Inhalt konnte nicht wiederhergestellt werden: %1 ist möglicherweise beschädigt.</translation>
+    </message>
+    <message>
+        <location line="+66"/>
         <source>Failed to open file for writing: </source>
         <translation>Datei konnte nicht zum Schreiben geöffnet werden: </translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+1"/>
         <source>Failed to write file: </source>
         <translation>Datei konnte nicht geschrieben werden: </translation>
     </message>
@@ -1685,7 +1689,7 @@ Möchten Sie diese Datei wirklich überschreiben?</translation>
 <context>
     <name>ScreenShotUI</name>
     <message>
-        <location filename="../src/tools/screenshotui.cpp" line="+91"/>
+        <location filename="../src/tools/screenshotui.cpp" line="+92"/>
         <source>Save Screenshot</source>
         <translation>Screenshot speichern</translation>
     </message>
@@ -1695,12 +1699,12 @@ Möchten Sie diese Datei wirklich überschreiben?</translation>
         <translation>Screenshot wird gespeichert</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+28"/>
         <source>Screenshot save operation complete.</source>
         <translation>Der Screenshot wurde gespeichert.</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+5"/>
         <source>Screenshot save operation failed.</source>
         <translation>Der Screenshot konnte nicht gespeichert werden.</translation>
     </message>
@@ -1716,19 +1720,19 @@ Die Einstellungen werden jetzt angezeigt, bitte prüfen Sie, ob der Brastel-Pfad
     </message>
     <message>
         <location line="+17"/>
-        <location line="+92"/>
-        <location line="+87"/>
+        <location line="+95"/>
+        <location line="+85"/>
         <source>Could not open settings file.</source>
         <translation>Die Einstellungsdatei konnte nicht geöffnet werden.</translation>
     </message>
     <message>
-        <location line="-173"/>
+        <location line="-174"/>
         <source>Could not set XML content.</source>
         <translation>Der XML-Inhalt konnte nicht gelesen werden.</translation>
     </message>
     <message>
-        <location line="+87"/>
-        <location line="+87"/>
+        <location line="+90"/>
+        <location line="+85"/>
         <source>Could not write settings file.</source>
         <translation>Die Einstellungsdatei konnte nicht geschrieben werden.</translation>
     </message>
@@ -1787,13 +1791,11 @@ Die Einstellungen werden jetzt angezeigt, bitte prüfen Sie, ob der Brastel-Pfad
     </message>
     <message>
         <location line="+12"/>
-        <location line="+58"/>
-        <location line="+95"/>
         <source>Failed to create directory</source>
         <translation>Ordner konnte nicht erstellt werden</translation>
     </message>
     <message>
-        <location line="-128"/>
+        <location line="+25"/>
         <source> directory does not exist in the mod folder.
 Would you like to create it?</source>
         <translation> hat keinen Ordner im Mod-Ordner.
@@ -1805,12 +1807,12 @@ Möchten Sie ihn erstellen?</translation>
         <translation>Der Ordner existiert bereits.</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+9"/>
         <source>Create directory completed.</source>
         <translation>Der Ordner wurde erstellt.</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+13"/>
         <location line="+1"/>
         <source>Failed to extract textures</source>
         <translation>Texturen konnten nicht entpackt werden</translation>
@@ -1828,7 +1830,7 @@ Would you like to extract them?</source>
 Möchten Sie sie entpacken?</translation>
     </message>
     <message>
-        <location line="+51"/>
+        <location line="+53"/>
         <source>Failed to export tank: </source>
         <translation>Panzer konnte nicht exportiert werden: </translation>
     </message>
@@ -1841,7 +1843,7 @@ Möchten Sie sie entpacken?</translation>
 <context>
     <name>TankLoader</name>
     <message>
-        <location filename="../src/tank/tankloader.cpp" line="+227"/>
+        <location filename="../src/tank/tankloader.cpp" line="+239"/>
         <source>Loading </source>
         <translation>Lade </translation>
     </message>
@@ -1851,7 +1853,7 @@ Möchten Sie sie entpacken?</translation>
         <translation> Panzer: </translation>
     </message>
     <message>
-        <location line="+140"/>
+        <location line="+154"/>
         <source> loaded in: </source>
         <translation> geladen in: </translation>
     </message>
@@ -1861,7 +1863,7 @@ Möchten Sie sie entpacken?</translation>
         <translation> Sekunden</translation>
     </message>
     <message>
-        <location line="+274"/>
+        <location line="+277"/>
         <source>Extracting texture files</source>
         <translation>Texturdateien werden entpackt</translation>
     </message>
@@ -1871,7 +1873,7 @@ Möchten Sie sie entpacken?</translation>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+38"/>
         <source>WARNING! </source>
         <translation>WARNUNG! </translation>
     </message>
@@ -1900,7 +1902,7 @@ Möchten Sie diese Datei wirklich überschreiben?</translation>
     <name>UpdateCheck</name>
     <message>
         <location filename="../src/tools/updatecheck.ui" line="+8"/>
-        <location filename="../src/tools/updatecheck.cpp" line="+26"/>
+        <location filename="../src/tools/updatecheck.cpp" line="+24"/>
         <source>Update</source>
         <translation>Aktualisierung</translation>
     </message>
@@ -1940,12 +1942,12 @@ Möchten Sie diese Datei wirklich überschreiben?</translation>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location filename="../src/tools/updatecheck.cpp" line="+182"/>
+        <location filename="../src/tools/updatecheck.cpp" line="+499"/>
         <source>There was a network error when checking for updates.</source>
         <translation>Bei der Suche nach Aktualisierungen ist ein Netzwerkfehler aufgetreten.</translation>
     </message>
     <message>
-        <location line="+50"/>
+        <location line="+57"/>
         <source>You are running the latest version.</source>
         <translation>Sie verwenden die neueste Version.</translation>
     </message>
@@ -1955,7 +1957,7 @@ Möchten Sie diese Datei wirklich überschreiben?</translation>
         <translation>Beim Ermitteln der aktuellen Version ist ein Problem aufgetreten.</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+14"/>
         <source>Click here for download</source>
         <translation>Hier klicken zum Herunterladen</translation>
     </message>
@@ -2073,15 +2075,15 @@ Möchten Sie diese Datei wirklich überschreiben?</translation>
 <context>
     <name>UvGenerateUI</name>
     <message>
-        <location filename="../src/tools/uvgenerateui.cpp" line="+206"/>
+        <location filename="../src/tools/uvgenerateui.cpp" line="+208"/>
         <location line="+10"/>
         <location line="+17"/>
-        <location line="+50"/>
+        <location line="+51"/>
         <source>Warning</source>
         <translation>Warnung</translation>
     </message>
     <message>
-        <location line="-77"/>
+        <location line="-78"/>
         <source>Could not match texture name.</source>
         <translation>Der Texturname konnte nicht zugeordnet werden.</translation>
     </message>
@@ -2108,14 +2110,24 @@ Möchten Sie diese Datei wirklich überschreiben?</translation>
         <translation>UV-Map wird gespeichert</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+13"/>
         <source>Failed to generate UV map for texuture.</source>
         <translation>Die UV-Map für die Textur konnte nicht erzeugt werden.</translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+22"/>
+        <source>Cannot read the size of %1</source>
+        <translation>Die Größe von %1 kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <location line="+8"/>
         <source>Hullscope SVG Generator</source>
         <translation>Hullscope-SVG-Generator</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Cannot paint the UV map</source>
+        <translation>Die UV-Map kann nicht gezeichnet werden</translation>
     </message>
 </context>
 <context>
@@ -2127,17 +2139,11 @@ Möchten Sie diese Datei wirklich überschreiben?</translation>
     </message>
     <message>
         <location line="+15"/>
-        <location line="+29"/>
         <source>Failed to open file for writing: </source>
         <translation>Datei konnte nicht zum Schreiben geöffnet werden: </translation>
     </message>
     <message>
-        <location line="-14"/>
-        <source>Failed to create directory</source>
-        <translation>Ordner konnte nicht erstellt werden</translation>
-    </message>
-    <message>
-        <location line="+19"/>
+        <location line="+29"/>
         <source>Visual file saved ok.</source>
         <translation>Visual-Datei erfolgreich gespeichert.</translation>
     </message>
